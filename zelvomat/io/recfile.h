@@ -3,7 +3,7 @@
 // Record n (1-based) of a file of records of length L lives at byte (n-1) L,
 // without separators. A read of a record that is not whole in the file is an
 // error the caller sees; nothing ends the process. The file is closed when the
-// object goes out of scope.
+// object goes out of scope. Only regular files are opened (io/sysfile.h).
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,13 @@ public:
 
     // Reads record n (1-based) into out, which must hold record_length bytes.
     Status read(std::int64_t n, std::span<std::uint8_t> out) const;
+    // Reads the consecutive records from record n on into out, whose size is
+    // a multiple of the record length; every one of them must be whole.
+    Status read_run(std::int64_t n, std::span<std::uint8_t> out) const;
     Result<std::vector<std::uint8_t>> read(std::int64_t n) const;
     // Writes record n (1-based); records between the end and n are zero-filled.
+    // A write that fails (a full disk) leaves no part of a record beyond what
+    // the file held before: the file is cut back to that length.
     Status write(std::int64_t n, std::span<const std::uint8_t> rec);
     // Cuts the file after record n.
     Status truncate(std::int64_t n);
@@ -52,11 +57,23 @@ public:
 private:
     int fd_ = -1;
     std::size_t reclen_ = 0;
+    std::int64_t known_size_ = 0;  // bytes the file holds as far as this object wrote or saw them
     std::string path_;
 };
 
 // Whole-file helpers.
-Result<std::vector<std::uint8_t>> read_file_bytes(const std::string& path);
+
+// The largest file that read_file_bytes reads unless told otherwise.
+inline constexpr std::int64_t kMaxWholeFile = std::int64_t{256} << 20;
+
+// The bytes of a regular file as it stands when it is opened: a file that
+// grows while it is read is read to the size it had, and a file larger than
+// max_bytes is refused before anything is read.
+Result<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::int64_t max_bytes = kMaxWholeFile);
+
+// Replaces the file whole: the bytes are written beside it under a temporary
+// name, synced to the disk and renamed over it. When anything fails the old
+// file stays as it was (a symbolic link is followed: its target is replaced).
 Status write_file_bytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace zelvomat::io
