@@ -41,8 +41,10 @@
 // one. The header (the lines up to its line of dashes) and blank lines are
 // skipped. A line that does not read (a field that is not a number, a packed
 // form that is not one, a readable number that is not the packed one, a
-// mean motion that does not belong to the semi-major axis) is reported with
-// its line number and left out; so are objects the catalogue cannot hold, as
+// mean motion that does not belong to the semi-major axis, a readable
+// designation of an unnumbered object that is not its packed one, as
+// "2026 CB620" given for "_QC0002") is reported with its line number and
+// left out; so are objects the catalogue cannot hold, as
 // above, and objects without H; so are lines with elements out of range
 // (inclination outside 0-180 degrees, node, perihelion or mean anomaly
 // outside 0-360, e < 0), an epoch that is no date (February 30), a zero
@@ -373,6 +375,14 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
             const DesignationText again = despack(std::string_view(back.data(), back.size()));
             if (std::string(io::trim_right(std::string_view(again.data(), again.size()))) != o.record) {
                 report(lineno, "\"" + o.record + "\" is no packed provisional designation");
+                continue;
+            }
+            // The readable designation of columns 167-194 is the packed one
+            // unpacked ("1999 AB12" or "A999 AB12" for "J99A12B").
+            const DesignationText given = despack(readable.size() <= kPackedWidth ? readable : std::string());
+            if (std::string(io::trim_right(std::string_view(given.data(), given.size()))) != o.record) {
+                report(lineno, "the readable designation \"" + readable + "\" is not that of \"" + o.record + "\" (" +
+                                   std::string(io::trim_right(std::string_view(back.data(), back.size()))) + ")");
                 continue;
             }
             o.long_cycle = o.record[4] >= 'A' && o.record[2] != 'S';
