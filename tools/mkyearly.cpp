@@ -92,6 +92,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -536,6 +537,7 @@ std::map<double, std::pair<std::vector<double>, std::vector<double>>> perturbers
 int run_epoch(CoreState& core, const std::string& dir, const std::string& out_values, double epoch, int first_year,
               int last_year, const Values& values, int jobs, const std::string& sources_path) {
     const auto t_start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();  // of all the threads
     const double source = value(values, "catalogue_epoch");
     const auto objects = static_cast<std::int32_t>(value(values, "objects"));
     std::array<OrbitElements, 3> pert{perturber(values, 1), perturber(values, 2), perturber(values, 3)};
@@ -673,14 +675,15 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
 
     write_values(out_values, epoch_values(epoch, first_year, last_year, pert_new));
     const double seconds = seconds_since(t_start);
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     const int threads = std::max(jobs, 1);
     if (source == epoch)
         std::fprintf(stderr,
                      "mkyearly: the catalogue is at the package epoch JD %.1f; %zu objects of other epochs (JD %.1f "
-                     "to %.1f) integrated from their own epochs to it in %.1f s with %d threads (%.1f ms per object "
-                     "and thread, %lld force evaluations)\n",
-                     epoch, list.size(), first_own, last_own, seconds, threads,
-                     list.empty() ? 0.0 : 1e3 * seconds * threads / static_cast<double>(list.size()),
+                     "to %.1f) integrated from their own epochs to it in %.1f s with %d threads (%.1f s of CPU, "
+                     "%.1f ms an object; %lld force evaluations)\n",
+                     epoch, list.size(), first_own, last_own, seconds, threads, cpu,
+                     list.empty() ? 0.0 : 1e3 * cpu / static_cast<double>(list.size()),
                      static_cast<long long>(evaluations));
     else
         std::fprintf(stderr,

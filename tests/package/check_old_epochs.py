@@ -102,7 +102,7 @@ def main():
               "catalogue.log: " + catalogue_log)
         check(re.search(r"the catalogue is at the package epoch JD 2461000\.5; 13 objects of other epochs "
                         r"\(JD 2436204\.5 to 2457000\.5\) integrated from their own epochs to it in [0-9.]+ s with 2 "
-                        r"threads \([0-9.]+ ms per object", epoch_log),
+                        r"threads \([0-9.]+ s of CPU, [0-9.]+ ms an object", epoch_log),
               "epoch.log does not count the objects of their own epochs")
         check(re.search(r"object \d+ J58A99Z: its epoch JD 2436204\.5 lies outside the planetary ephemeris file "
                         r"\(JD [0-9.]+ to [0-9.]+\); moved to JD [0-9.]+ by two-body motion", epoch_log) and
