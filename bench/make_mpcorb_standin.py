@@ -8,13 +8,18 @@ need near-Earth objects in number. Not bundled: made on demand.
 
 SOURCE.dat is a file in the MPCORB format (tests/data/mpcorb-kstars.dat, the
 7,096 objects of KStars' extract). COUNT (default 1,450,000) objects are
-written at the MPC's standard epoch K25BL (2025 November 21.0 TT), the
-first NUMBERED (default 880,000) under the numbers 1 .. NUMBERED in the
-packed forms (five digits, a letter and four digits, "~" and four base-62
-digits past 619,999), the others under provisional designations of their
-own: 2000-2025 with cycle counts below 620, and one in 300 of them 2025-2026
-with cycle counts from 620 on, packed in the MPC's extended form
-("_QC0000" for 2026 CA620).
+written, the first NUMBERED (default 880,000) under the numbers 1 ..
+NUMBERED in the packed forms (five digits, a letter and four digits, "~" and
+four base-62 digits past 619,999), the others under provisional designations
+of their own: 2000-2025 with cycle counts below 620, and one in 300 of them
+2025-2026 with cycle counts from 620 on, packed in the MPC's extended form
+("_QC0000" for 2026 CA620). Objects are at the MPC's standard epoch K25BL
+(2025 November 21.0 TT) but for 47,132 (3.25% of COUNT) of the unnumbered
+ones of cycle counts below 620, chosen at random: like the one-opposition
+orbits of the real file, each is at an epoch of its own, a day drawn
+evenly from 2000 January 1 to 2025 October 28 ("K122F" for 2012 February
+15), so that a package built from the stand-in integrates that many objects
+from their own epochs.
 
 The classes, in the shares of the real catalogue of 2026 (scaled to COUNT;
 the exact figures for the default count):
@@ -56,6 +61,7 @@ REAL_COUNT = 1450000
 REAL_NEO = 38327
 REAL_TROJAN = 17190
 REAL_MAIN = 1384750
+REAL_OLD_EPOCHS = 47132
 
 # Per class: (bright limit, faint limit) of H.
 H_RANGE = {"neo": (17.0, 28.0), "trojan": (10.0, 17.5), "main": (9.0, 19.5), "other": (5.0, 12.5)}
@@ -129,12 +135,21 @@ def classify(line):
     return "other" if a < 200.0 else None
 
 
-def check_columns(line, packed, readable):
+def packed_epoch(rng):
+    """A day of 2000 January 1 to 2025 October 28, packed ("K122F")."""
+    code = "123456789ABCDEFGHIJKLMNOPQRSTUV"
+    year, month, day = rng.randrange(2000, 2026), rng.randrange(1, 13), rng.randrange(1, 29)
+    if year == 2025 and month > 10:
+        month -= 2
+    return "K%02d%s%s" % (year % 100, code[month - 1], code[day - 1])
+
+
+def check_columns(line, packed, readable, epoch):
     """The MPC's column map of MPCORB.DAT, read back field by field."""
     assert len(line) == 202, len(line)
     assert line[0:7].rstrip() == packed
     float(line[8:13]); float(line[14:19])
-    assert line[20:25] == "K25BL"
+    assert line[20:25] == epoch
     for c0, c1 in ((26, 35), (37, 46), (48, 57), (59, 68), (70, 79), (80, 91), (92, 103)):
         float(line[c0:c1])
     for c in (7, 13, 19, 25, 35, 36, 46, 47, 57, 58, 68, 69, 79, 91, 103):
@@ -179,6 +194,11 @@ def main():
     if neo_first:
         classes.sort(key=lambda c: c != "neo")
 
+    # The objects at epochs of their own, from random numbers of their own
+    # (the rest of the file is what it would be without them).
+    epochs_rng = random.Random(seed + 1)
+    eligible = [k for k in range(numbered + 1, count + 1) if k % 300 != 0]
+    own_epoch = set(epochs_rng.sample(eligible, min(len(eligible), round(REAL_OLD_EPOCHS * scale))))
     named = designations(1950, 1999)
     unnamed = designations(2000, 2025)
     extended = extended_designations()
@@ -214,13 +234,15 @@ def main():
                     year, half, cycle, second = next(unnamed)
                 packed = packed_provisional(year, half, cycle, second)
                 readable = readable_provisional(year, half, cycle, second)
-            line = "%-7s %5.2f %5.2f K25BL %9.5f  %9.5f  %9.5f  %9.5f  %9.7f %11.8f %11.7f%s%-28s%s" % (
-                packed, h, 0.15, m, peri, node, i, e, n, a, template[103:166], readable, template[194:202])
-            check_columns(line, packed, readable)
+            epoch = packed_epoch(epochs_rng) if k in own_epoch else "K25BL"
+            line = "%-7s %5.2f %5.2f %s %9.5f  %9.5f  %9.5f  %9.5f  %9.7f %11.8f %11.7f%s%-28s%s" % (
+                packed, h, 0.15, epoch, m, peri, node, i, e, n, a, template[103:166], readable, template[194:202])
+            check_columns(line, packed, readable, epoch)
             out.write(line + "\n")
     print("%s: %d objects, %d numbered; %d near-Earth, %d Trojans, %d main belt, %d other; "
-          "%d extended designations" % (args[1], count, numbered, kinds["neo"], kinds["trojan"],
-                                         kinds["main"], kinds["other"], written_extended))
+          "%d extended designations; %d at epochs of their own" % (
+              args[1], count, numbered, kinds["neo"], kinds["trojan"], kinds["main"], kinds["other"],
+              written_extended, len(own_epoch)))
 
 
 if __name__ == "__main__":

@@ -2,15 +2,21 @@
 // "elig", "elitel"; layouts in zelvomat/core/catalog.h) and its settings
 // values.
 //
-//   mkcatalogue INPUT.tsv DATA_DIR VALUES.txt [--small]
+//   mkcatalogue INPUT.tsv DATA_DIR VALUES.txt [--small] [--sources FILE]
 //
 // INPUT.tsv is the list that tools/catalogue_extract.py writes: per line
 // number, name, designation, H, G, epoch (JD), a (AU), e, i, node, peri, M
 // (degrees, ecliptic J2000), tab-separated; number 0 for an unnumbered object.
 //
-// The catalogue has one epoch, the most frequent epoch of the input; elements
-// given at another epoch are brought to it by two-body motion (the mean
-// anomaly advanced by n dt, n = k / a^1.5 with the Gaussian constant k).
+// The catalogue has one epoch, the most frequent epoch of the input. Elements
+// given at another epoch (one-opposition and lost objects) are written at it
+// by two-body motion (the mean anomaly advanced by n dt, n = k / a^1.5 with
+// the Gaussian constant k), which is only a stand-in: with --sources FILE
+// each such object is listed in FILE as the comets edition lists its comets
+// (below: catalogue number, own epoch, own elements), and the package's
+// epoch step (tools/mkyearly epoch --sources FILE) integrates it from its own
+// epoch with the force model and replaces the stand-in. Standard error
+// receives how many objects have another epoch.
 // Numbered objects keep their official numbers: the numbers the input lacks
 // are absent objects (blank name and H, zero elements). Unnumbered objects
 // follow under their packed designations, in input order. Objects that the
@@ -28,7 +34,7 @@
 //
 // The Minor Planet Center's orbits:
 //
-//   mkcatalogue --mpcorb FILE DATA_DIR VALUES.txt [--small]
+//   mkcatalogue --mpcorb FILE DATA_DIR VALUES.txt [--small] [--sources FILE]
 //
 // FILE is in the format of the MPC's MPCORB.DAT (FILE "-": standard input;
 // the package step decompresses a gzip file into it). Columns (from 1): 1-7
@@ -41,8 +47,10 @@
 // one. The header (the lines up to its line of dashes) and blank lines are
 // skipped. A line that does not read (a field that is not a number, a packed
 // form that is not one, a readable number that is not the packed one, a
-// mean motion that does not belong to the semi-major axis) is reported with
-// its line number and left out; so are objects the catalogue cannot hold, as
+// mean motion that does not belong to the semi-major axis, a readable
+// designation of an unnumbered object that is not its packed one, as
+// "2026 CB620" given for "_QC0002") is reported with its line number and
+// left out; so are objects the catalogue cannot hold, as
 // above, and objects without H; so are lines with elements out of range
 // (inclination outside 0-180 degrees, node, perihelion or mean anomaly
 // outside 0-360, e < 0), an epoch that is no date (February 30), a zero
@@ -375,6 +383,14 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
                 report(lineno, "\"" + o.record + "\" is no packed provisional designation");
                 continue;
             }
+            // The readable designation of columns 167-194 is the packed one
+            // unpacked ("1999 AB12" or "A999 AB12" for "J99A12B").
+            const DesignationText given = despack(readable.size() <= kPackedWidth ? readable : std::string());
+            if (std::string(io::trim_right(std::string_view(given.data(), given.size()))) != o.record) {
+                report(lineno, "the readable designation \"" + readable + "\" is not that of \"" + o.record + "\" (" +
+                                   std::string(io::trim_right(std::string_view(back.data(), back.size()))) + ")");
+                continue;
+            }
             o.long_cycle = o.record[4] >= 'A' && o.record[2] != 'S';
         }
         // One line per object: a second line of the same number or
@@ -411,6 +427,8 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
 int main(int argc, char** argv) {
     std::vector<char*> args;
     bool small = false, comets = false, mpcorb = false;
+    const char* sources_path = nullptr;  // objects at other epochs (minor planets)
+    bool usage = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--small")
@@ -419,14 +437,19 @@ int main(int argc, char** argv) {
             comets = true;
         else if (a == "--mpcorb")
             mpcorb = true;
-        else
+        else if (a == "--sources") {
+            if (i + 1 < argc)
+                sources_path = argv[++i];
+            else
+                usage = true;
+        } else
             args.push_back(argv[i]);
     }
-    if (args.size() != (comets ? 5u : 3u) || (comets && mpcorb)) {
+    if (usage || args.size() != (comets ? 5u : 3u) || (comets && (mpcorb || sources_path != nullptr))) {
         std::fprintf(
             stderr,
-            "usage: mkcatalogue INPUT.tsv DATA_DIR VALUES.txt [--small]\n"
-            "       mkcatalogue --mpcorb MPCORB.DAT DATA_DIR VALUES.txt [--small]\n"
+            "usage: mkcatalogue INPUT.tsv DATA_DIR VALUES.txt [--small] [--sources FILE]\n"
+            "       mkcatalogue --mpcorb MPCORB.DAT DATA_DIR VALUES.txt [--small] [--sources FILE]\n"
             "       mkcatalogue --comets INPUT.tsv DATA_DIR VALUES.txt PERTURBERS.tsv SOURCES.txt [--small]\n");
         return 2;
     }
@@ -684,28 +707,56 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (comets) {
-        // "ngr.eff" and "M2C.K2C", and the comets at their own epochs.
-        std::vector<NongravParams> ngr(total);
-        std::vector<double> m2(total), k2(total);
-        std::ofstream sources(args[4], std::ios::binary);
+    // The objects that the epoch step starts at their own epochs: every comet;
+    // the minor planets of another epoch than the catalogue's.
+    std::size_t other_epochs = 0;
+    double first_other = 0.0, last_other = 0.0;
+    for (const Object* o : by_number)
+        if (o != nullptr && o->epoch != epoch) {
+            first_other = other_epochs == 0 ? o->epoch : std::min(first_other, o->epoch);
+            last_other = other_epochs == 0 ? o->epoch : std::max(last_other, o->epoch);
+            ++other_epochs;
+        }
+    if (const char* path = comets ? args[4] : sources_path; path != nullptr) {
+        std::ostringstream sources;
         sources.imbue(std::locale::classic());
         sources.precision(17);
+        for (std::size_t k = 0; k < total; ++k) {
+            const Object* o = by_number[k];
+            if (o == nullptr || (!comets && o->epoch == epoch)) continue;
+            sources << k + 1 << ' ' << o->epoch;
+            for (double v : o->own) sources << ' ' << v;
+            sources << "\n";
+        }
+        const std::string text = sources.str();
+        if (Status s =
+                io::write_file_bytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            !s) {
+            std::fprintf(stderr, "mkcatalogue: %s\n", s.message().c_str());
+            return 1;
+        }
+    }
+    if (!comets && other_epochs > 0)
+        std::fprintf(stderr, "mkcatalogue: %zu objects at other epochs than JD %.1f (JD %.1f to %.1f): %s\n",
+                     other_epochs, epoch, first_other, last_other,
+                     sources_path != nullptr ? "listed for the epoch step to integrate from their own epochs"
+                                             : "moved to the catalogue epoch by two-body motion");
+
+    if (comets) {
+        // "ngr.eff" and "M2C.K2C".
+        std::vector<NongravParams> ngr(total);
+        std::vector<double> m2(total), k2(total);
         for (std::size_t k = 0; k < total; ++k) {
             const Object* o = by_number[k];
             if (o == nullptr) continue;
             ngr[k] = o->ngr;
             m2[k] = o->m2;
             k2[k] = o->k2;
-            sources << k + 1 << ' ' << o->epoch;
-            for (double v : o->own) sources << ' ' << v;
-            sources << "\n";
         }
         Status s = write_ngr(dir + std::string(files::kNongrav), ngr);
         if (s) s = write_m2c(dir + std::string(files::kAbsMagnitudes), m2, k2);
-        if (!s || !sources) {
-            std::fprintf(stderr, "mkcatalogue: %s\n",
-                         s ? ("cannot write " + std::string(args[4])).c_str() : s.message().c_str());
+        if (!s) {
+            std::fprintf(stderr, "mkcatalogue: %s\n", s.message().c_str());
             return 1;
         }
     }

@@ -25,17 +25,27 @@
 // the catalogue epoch of the values to EPOCH_JD (TT), rewrites "elitel"
 // (same 48-byte records: M, peri, node, incl, e, n; ecliptic J2000) and
 // writes to OUT_VALUES catalogue_epoch, first_year, last_year and
-// perturber1-3 at the new epoch.
+// perturber1-3 at the new epoch. An object whose integration fails or whose
+// orbit is not elliptic at EPOCH_JD is carried there by two-body motion and
+// named on standard error.
 //
 // The comets edition (settings value comet_edition 1): the force model of
 // the library's comet mode (force2c: the relativistic term on the object
 // only, and the object's nongravitational force with A1, A2, A3 of its
-// "ngr.eff" record). "epoch" with --sources FILE (written by mkcatalogue
-// --comets: per line the catalogue number, the object's own epoch and its
-// elements there) starts each listed object at its own epoch instead of the
-// catalogue epoch, the three perturbers integrated to that epoch first; an
-// own epoch outside the planetary ephemeris file is brought to the file's
-// nearest end (one day inside it) by two-body motion.
+// "ngr.eff" record).
+//
+// "epoch" with --sources FILE (written by mkcatalogue: per line the
+// catalogue number, the object's own epoch and its elements there; the
+// comets edition lists every comet, the minor planets' catalogue the objects
+// given at another epoch than the catalogue's, such as the one-opposition
+// and lost objects of MPCORB.DAT) starts each listed object at its own epoch
+// instead of the catalogue epoch, with the three perturbers there (integrated
+// once from the catalogue epoch through all the own epochs in turn). An own
+// epoch outside the planetary ephemeris file is brought to the file's nearest
+// end (one day inside it) by two-body motion, and the object is named on
+// standard error. When the catalogue epoch is EPOCH_JD already, only the
+// listed objects are integrated. Standard error receives the count of
+// objects integrated, the span of their own epochs and the time taken.
 //
 // "years": writes "ad<YYYY>" and "el<YYYY>" (layout in zelvomat/core/elmnt.h)
 // for the package years, each set an osculating element set of the
@@ -82,8 +92,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -484,9 +496,48 @@ std::string epoch_values(double epoch, int first_year, int last_year, const std:
     return vals.str();
 }
 
+// The name of catalogue object n as the log shows it: "(1) Ceres" for a
+// numbered object, the packed designation of an unnumbered one.
+std::string object_label(const std::vector<std::uint8_t>& names, std::int32_t numbered, std::int32_t n) {
+    const std::size_t at = static_cast<std::size_t>(n - 1) * catalogue::kNameRecord;
+    std::string name;
+    if (at + catalogue::kNameRecord <= names.size())
+        name = std::string(
+            io::trim(std::string_view(reinterpret_cast<const char*>(names.data() + at), catalogue::kNameRecord)));
+    return n <= numbered ? "(" + std::to_string(n) + ") " + name : name;
+}
+
+// The three perturbers (x, v of start_vector) at each of the dates, from
+// their elements at t0: one integration from t0 back through the earlier
+// dates and one forward through the later ones, stopping at each.
+std::map<double, std::pair<std::vector<double>, std::vector<double>>> perturbers_at(
+    CoreState& core, const std::array<OrbitElements, 3>& pert, double t0, const std::vector<double>& dates) {
+    std::map<double, std::pair<std::vector<double>, std::vector<double>>> out;
+    std::vector<double> earlier, later;
+    for (double t : dates) (t < t0 ? earlier : later).push_back(t);
+    std::sort(earlier.begin(), earlier.end(), std::greater<>());
+    std::sort(later.begin(), later.end());
+    earlier.erase(std::unique(earlier.begin(), earlier.end()), earlier.end());
+    later.erase(std::unique(later.begin(), later.end()), later.end());
+    for (const std::vector<double>* leg : {&earlier, &later}) {
+        std::vector<double> x, v;
+        start_vector(nullptr, pert, x, v);
+        setup_model(core, t0, 0, 0);
+        double t = t0, size = 0.0;
+        for (double stop : *leg) {
+            if (Status s = integrate(core, x, v, t, stop, &size); !s)
+                die("perturbers to JD " + std::to_string(stop) + ": " + s.message());
+            t = stop;
+            out[stop] = {x, v};
+        }
+    }
+    return out;
+}
+
 int run_epoch(CoreState& core, const std::string& dir, const std::string& out_values, double epoch, int first_year,
               int last_year, const Values& values, int jobs, const std::string& sources_path) {
     const auto t_start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();  // of all the threads
     const double source = value(values, "catalogue_epoch");
     const auto objects = static_cast<std::int32_t>(value(values, "objects"));
     std::array<OrbitElements, 3> pert{perturber(values, 1), perturber(values, 2), perturber(values, 3)};
@@ -503,14 +554,43 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
     }
     Catalogue cat = read_catalogue(dir, objects);
     open_ephemeris(core, dir, values);
-    const std::vector<std::int32_t> list = present_objects(cat);
-    // Own epochs are used one day inside the planetary ephemeris file.
-    const double own_first = core.de.first_jd + 1.0, own_last = core.de.last_jd - 1.0;
-    std::int32_t moved_two_body = 0;
+    // Every object is integrated from the catalogue epoch, or from its own
+    // epoch when it has one; when the catalogue epoch is the package epoch,
+    // only the objects of their own epochs move.
+    std::vector<std::int32_t> list = present_objects(cat);
+    if (source == epoch) std::erase_if(list, [&](std::int32_t n) { return !sources.contains(n); });
     for (const auto& [n, src] : sources)
-        if (src.epoch < own_first || src.epoch > own_last) ++moved_two_body;
+        if (n < 1 || n > cat.count() || cat.get(n).mean_motion <= 0.0)
+            die("object " + std::to_string(n) + " of " + sources_path + " is not in the catalogue");
 
-    // The perturbers alone.
+    // Own epochs are used one day inside the planetary ephemeris file; one
+    // outside it is brought to the file's nearest end by two-body motion
+    // first (the file has no planets to integrate with there), and the
+    // object is named in the log.
+    const double own_first = core.de.first_jd + 1.0, own_last = core.de.last_jd - 1.0;
+    std::vector<double> starts;
+    std::int32_t moved_two_body = 0;
+    double first_own = std::numeric_limits<double>::infinity(), last_own = -first_own;
+    std::vector<std::uint8_t> names;
+    for (const auto& [n, src] : sources) {
+        first_own = std::min(first_own, src.epoch);
+        last_own = std::max(last_own, src.epoch);
+        const double start = std::clamp(src.epoch, own_first, own_last);
+        starts.push_back(start);
+        if (start == src.epoch) continue;
+        if (moved_two_body++ == 0) {
+            auto b = io::read_file_bytes(dir + std::string(files::kCatNames), io::kAnySize);
+            if (b) names = std::move(*b);
+        }
+        std::fprintf(stderr,
+                     "mkyearly: object %d %s: its epoch JD %.1f lies outside the planetary ephemeris file (JD %.1f "
+                     "to %.1f); moved to JD %.1f by two-body motion (%.1f years) and integrated from there, its "
+                     "places not of full accuracy\n",
+                     n, object_label(names, static_cast<std::int32_t>(value(values, "numbered")), n).c_str(), src.epoch,
+                     core.de.first_jd, core.de.last_jd, start, std::fabs(start - src.epoch) / 365.25);
+    }
+
+    // The perturbers alone: to the package epoch, and to each own epoch.
     std::array<OrbitElements, 3> pert_new{};
     {
         std::vector<double> x, v;
@@ -521,6 +601,7 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
             if (!elements_of(x, v, k, pert_new[static_cast<std::size_t>(k)]))
                 die("a perturber's orbit is not elliptic");
     }
+    const auto pert_own = perturbers_at(core, pert, source, starts);
 
     // The objects: scratch records n, 6 elements.
     run_parts(core, jobs, [&](CoreState& part_core, int part, int parts) {
@@ -532,15 +613,11 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
             double start = source;
             if (const auto it = sources.find(n); it != sources.end()) {
                 // From the object's own epoch (inside the ephemeris file),
-                // the perturbers integrated there first.
+                // with the perturbers there.
                 start = std::clamp(it->second.epoch, own_first, own_last);
                 el = it->second.el;
                 el.mean_anomaly = norm2pi(el.mean_anomaly + el.mean_motion * (start - it->second.epoch));
-                std::vector<double> px, pv;
-                start_vector(nullptr, pert, px, pv);
-                setup_model(part_core, source, 0, 0);
-                if (Status s = integrate(part_core, px, pv, source, start); !s)
-                    die("perturbers for object " + std::to_string(n) + ": " + s.message());
+                const auto& [px, pv] = pert_own.at(start);
                 x.clear();
                 v.clear();
                 push_state(x, v, state_of(el));
@@ -550,13 +627,16 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
                 start_vector(&el, pert, x, v);
             }
             setup_model(part_core, start, 1, n);
-            if (Status s = integrate(part_core, x, v, start, epoch); !s)
-                die("object " + std::to_string(n) + ": " + s.message());
             OrbitElements now{};
-            if (!elements_of(x, v, 0, now)) {
-                // Not elliptic at the new epoch: two-body motion keeps it in the catalogue.
-                std::fprintf(stderr, "mkyearly: object %d is not elliptic at the epoch; carried by two-body motion\n",
-                             n);
+            const Status s = integrate(part_core, x, v, start, epoch);
+            if (!s || !elements_of(x, v, 0, now)) {
+                // An integration that fails (one object's, of tens of
+                // thousands) or an orbit not elliptic at the new epoch:
+                // two-body motion keeps the object in the catalogue, and the
+                // log names it.
+                std::fprintf(
+                    stderr, "mkyearly: object %d %s; carried by two-body motion\n", n,
+                    s ? "is not elliptic at the epoch" : ("cannot be integrated (" + s.message() + ")").c_str());
                 now = el;
                 now.mean_anomaly = norm2pi(el.mean_anomaly + el.mean_motion * (epoch - start));
             }
@@ -594,16 +674,32 @@ int run_epoch(CoreState& core, const std::string& dir, const std::string& out_va
     if (std::rename(tmp.c_str(), cat.path.c_str()) != 0) die("cannot replace " + cat.path);
 
     write_values(out_values, epoch_values(epoch, first_year, last_year, pert_new));
-    std::fprintf(stderr,
-                 "mkyearly: %zu objects integrated from JD %.1f to JD %.1f in %.1f s with %d threads "
-                 "(%lld force evaluations)\n",
-                 list.size(), source, epoch, seconds_since(t_start), std::max(jobs, 1),
-                 static_cast<long long>(evaluations));
-    if (!sources.empty())
+    const double seconds = seconds_since(t_start);
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    const int threads = std::max(jobs, 1);
+    if (source == epoch)
         std::fprintf(stderr,
-                     "mkyearly: %zu objects started at their own epochs, %d of them brought into the span of the "
-                     "planetary ephemeris file by two-body motion first\n",
-                     sources.size(), moved_two_body);
+                     "mkyearly: the catalogue is at the package epoch JD %.1f; %zu objects of other epochs (JD %.1f "
+                     "to %.1f) integrated from their own epochs to it in %.1f s with %d threads (%.1f s of CPU, "
+                     "%.1f ms an object; %lld force evaluations)\n",
+                     epoch, list.size(), first_own, last_own, seconds, threads, cpu,
+                     list.empty() ? 0.0 : 1e3 * cpu / static_cast<double>(list.size()),
+                     static_cast<long long>(evaluations));
+    else
+        std::fprintf(stderr,
+                     "mkyearly: %zu objects integrated from JD %.1f to JD %.1f in %.1f s with %d threads "
+                     "(%lld force evaluations)\n",
+                     list.size(), source, epoch, seconds, threads, static_cast<long long>(evaluations));
+    if (!sources.empty() && source != epoch)
+        std::fprintf(stderr,
+                     "mkyearly: %zu of them started at their own epochs (JD %.1f to %.1f), %d brought into the span "
+                     "of the planetary ephemeris file by two-body motion first\n",
+                     sources.size(), first_own, last_own, moved_two_body);
+    else if (moved_two_body > 0)
+        std::fprintf(stderr,
+                     "mkyearly: %d of them brought into the span of the planetary ephemeris file by two-body "
+                     "motion first\n",
+                     moved_two_body);
     return 0;
 }
 

@@ -19,7 +19,8 @@
     catalogue; a number past 619999 in the extended packed form is carried.
     Damaged lines (elements out of range, a day the month does not have, a
     zero byte, a number given twice, a number that would make the catalogue
-    gigabytes of empty records) are left out the same way and the counts
+    gigabytes of empty records, a readable designation that is not the packed
+    one, "2026 CB620" for "_QC0002") are left out the same way and the counts
     hold what was built; a file without one of the perturbers (1), (2), (4)
     is refused naming it.
   - A build that fails leaves the package that stood in its place untouched.
@@ -251,8 +252,14 @@ try:
         (put(eros, 174, "\0"), "a zero byte in column 174"),
         (eros, "number 433 given twice (first on line 9)"),
         (put(put(eros, 1, "~zzzz"), 167, "(15396335) Zelvo".ljust(28)), "lies more than 1000000 past the objects"),
+        # An unnumbered object's readable designation is its packed one unpacked.
+        (put(put(unnumbered, 1, "_QC0002"), 167, "2026 CB620".ljust(28)),
+         'the readable designation "2026 CB620" is not that of "_QC0002" (2026 CC620)'),
+        (put(unnumbered, 167, "2022 HK6".ljust(28)), 'the readable designation "2022 HK6" is not that of "K22H05K"'),
+        (put(unnumbered, 167, " " * 28), 'the readable designation "" is not that of "K22H05K" (2022 HK5)'),
     ]
-    body = header + [ceres, "", eros] + [b for b, _ in bad] + ["", unnumbered, far, pallas, vesta, ""]
+    extended = put(put(unnumbered, 1, "_QC0002"), 167, "2026 CC620".ljust(28))
+    body = header + [ceres, "", eros] + [b for b, _ in bad] + ["", unnumbered, far, pallas, vesta, extended, ""]
     plain = os.path.join(tmp, "MPCORB.DAT")
     with open(plain, "w", newline="\r\n") as f:
         f.write("\n".join(body))
@@ -275,14 +282,15 @@ try:
                   .split("\n")[0], f"{label}: line {first_bad + k} ({why}) not reported: {log}")
         check(log.count("left out: ") == len(bad), f"{label}: {log.count('left out: ')} lines left out")
         v = values(os.path.join(d, "work", "setpar.d", "20-catalogue.txt"))
-        check(v["objects"] == ["620001"] and v["numbered"] == ["620000"], f"{label}: counts {v}")
-        check(f"6 present" in log and f"{len(bad)} left out" in log.strip().split("\n")[-1],
+        check(v["objects"] == ["620002"] and v["numbered"] == ["620000"], f"{label}: counts {v}")
+        check(f"7 present" in log and f"{len(bad)} left out" in log.strip().split("\n")[-1],
               f"{label}: summary {log.strip().splitlines()[-1]}")
         check(all(f"left out: " in l for l in r.stdout.splitlines() if "line " in l) and
               r.stdout.count(" left out: ") == len(bad), f"{label}: the console does not name the lines: {r.stdout}")
         names = read(d + "/el/elinm")
         check(names[18 * 619999:18 * 620000].rstrip() == b"Zelvo" and names[18 * 432:18 * 433].rstrip() == b"Eros" and
-              names[18 * 620000:18 * 620001].rstrip() == b"K22H05K", f"{label}: names of 620000, 433, 620001")
+              names[18 * 620000:18 * 620001].rstrip() == b"K22H05K" and
+              names[18 * 620001:18 * 620002].rstrip() == b"_QC0002", f"{label}: names of 620000, 433, 620001, 620002")
         outs.append([read(d + "/el/" + f) for f in ("elinm", "elih", "elitel", "indnm", "elig")])
     check(len(outs) == 2 and outs[0] == outs[1], "gzip and plain files give different catalogues")
     # A file without a header: its first line is data, and a bad first line is line 1.

@@ -9,6 +9,10 @@
 # plain or compressed with gzip; its lines that do not read are listed in
 # PKG_WORK/catalogue.log with their line numbers and left out.
 #
+# Objects given at another epoch than the catalogue's (the most frequent one)
+# are listed in PKG_WORK/epoch-sources.txt, from which 22-epoch integrates
+# each from its own epoch.
+#
 # Minor-planet edition: the minor planets of asteroids.dat.
 # Comets edition (PKG_COMETS=1): the comets of comets.dat with elliptic
 # orbits (tools/comets_extract.py), and besides the catalogue "ngr.eff" and
@@ -18,15 +22,17 @@
 set -euo pipefail
 small=()
 [ "$PKG_SMALL" = 1 ] && small=(--small)
+sources=(--sources "$PKG_WORK/epoch-sources.txt")
 if [ -n "${PKG_MPCORB:-}" ]; then
   log="$PKG_WORK/catalogue.log"
   if [ "$(head -c 2 "$PKG_MPCORB" | od -An -tx1 | tr -d ' \n')" = 1f8b ]; then
     gzip -dc -- "$PKG_MPCORB" | "$PKG_BUILD/tools/mkcatalogue" --mpcorb - "$PKG_DATA" \
-      "$PKG_WORK/setpar.d/20-catalogue.txt" "${small[@]}" 2> "$log" || { cat "$log" >&2; exit 1; }
+      "$PKG_WORK/setpar.d/20-catalogue.txt" "${small[@]}" "${sources[@]}" 2> "$log" || { cat "$log" >&2; exit 1; }
   else
     "$PKG_BUILD/tools/mkcatalogue" --mpcorb "$PKG_MPCORB" "$PKG_DATA" "$PKG_WORK/setpar.d/20-catalogue.txt" \
-      "${small[@]}" 2> "$log" || { cat "$log" >&2; exit 1; }
+      "${small[@]}" "${sources[@]}" 2> "$log" || { cat "$log" >&2; exit 1; }
   fi
+  grep ' at other epochs ' "$log" || true
   # The lines left out (at most 20 here; all of them in the log), and the counts.
   left=$(grep -c ' left out: ' "$log" || true)
   grep ' left out: ' "$log" | head -n 20 || true
@@ -57,8 +63,9 @@ if [ "${PKG_COMETS:-0}" = 1 ]; then
   rm -f "$PKG_CHECK_SETPAR"
   exit 0
 fi
-"$PKG_BUILD/tools/mkcatalogue" "$list" "$PKG_DATA" "$PKG_WORK/setpar.d/20-catalogue.txt" "${small[@]}" 2> "$PKG_WORK/catalogue.log" \
-  || { cat "$PKG_WORK/catalogue.log" >&2; exit 1; }
+"$PKG_BUILD/tools/mkcatalogue" "$list" "$PKG_DATA" "$PKG_WORK/setpar.d/20-catalogue.txt" "${small[@]}" "${sources[@]}" \
+  2> "$PKG_WORK/catalogue.log" || { cat "$PKG_WORK/catalogue.log" >&2; exit 1; }
+grep ' at other epochs ' "$PKG_WORK/catalogue.log" || true
 tail -n 1 "$PKG_WORK/catalogue.log"
 rm -f "$list"
 # The catalogue files read back independently and compared with the source.

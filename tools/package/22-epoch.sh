@@ -14,6 +14,15 @@
 # PKG_JOBS sets the number of worker threads (default: the processors).
 # Runs once after 20-catalogue, which writes the catalogue at the source epoch.
 #
+# Objects that the source gives at another epoch than the catalogue's (the
+# one-opposition and lost objects of MPCORB.DAT, some of the JPL extract),
+# listed by 20-catalogue in PKG_WORK/epoch-sources.txt, start at their own
+# epochs; a catalogue at the package epoch already (MPCORB.DAT's standard
+# epoch) has only them integrated. An own epoch outside the planetary
+# ephemeris file is brought into its span by two-body motion, and the object
+# is named in the log. The log (how many objects were integrated, from which
+# epochs, in how long) goes to PKG_WORK/epoch.log.
+#
 # Comets edition: the force model of the library's comet mode (mkyearly
 # takes it from the settings value comet_edition), and each comet starts at
 # its own epoch of the JPL extract (PKG_WORK/comet-sources.txt of
@@ -25,6 +34,13 @@ first_year=2024
 last_year=2028
 jobs=${PKG_JOBS:-$(nproc)}
 sources=()
-[ "${PKG_COMETS:-0}" = 1 ] && sources=(--sources "$PKG_WORK/comet-sources.txt")
+if [ "${PKG_COMETS:-0}" = 1 ]; then
+  sources=(--sources "$PKG_WORK/comet-sources.txt")
+elif [ -s "$PKG_WORK/epoch-sources.txt" ]; then
+  sources=(--sources "$PKG_WORK/epoch-sources.txt")
+fi
+log="$PKG_WORK/epoch.log"
 "$PKG_BUILD/tools/mkyearly" epoch "$PKG_DATA" "$PKG_WORK/setpar.d/22-epoch.txt" "$epoch" "$first_year" "$last_year" \
-  "$PKG_WORK/setpar.d/10-ephemeris.txt" "$PKG_WORK/setpar.d/20-catalogue.txt" --jobs "$jobs" "${sources[@]}"
+  "$PKG_WORK/setpar.d/10-ephemeris.txt" "$PKG_WORK/setpar.d/20-catalogue.txt" --jobs "$jobs" "${sources[@]}" \
+  2> "$log" || { cat "$log" >&2; exit 1; }
+cat "$log"
