@@ -43,10 +43,7 @@ MainFrame::MainFrame(Application& app) : app_(app), mdi_(new QMdiArea(this)), pa
     setCentralWidget(mdi_);
     mdi_->setViewMode(QMdiArea::SubWindowView);
     mdi_->setActivationOrder(QMdiArea::CreationOrder);
-    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        auto* f = dynamic_cast<ChildFrame*>(w);
-        onActivateChild(f != nullptr && !f->closing() ? f : nullptr);
-    });
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onAreaActivated(w); });
     onCommandId(ids::kWindowCascade, [this] { cascadeWindows(); });
     onCommandId(ids::kWindowTileHorz, [this] { tileWindows(); });
     onCommandId(ids::kWindowTileVert, [this] { tileWindows(); });
@@ -79,11 +76,41 @@ bool MainFrame::loadFrame(int resourceId) {
     toolbar_->setMovable(true);
     if (!loadToolBar(resourceId)) return false;
     toolbar_->hide();
-    if (!setIndicators({ids::kSeparator})) return false;
+    if (!showIndicators({ids::kSeparator})) return false;
     return onCreate();
 }
 
-ChildFrame* MainFrame::activeChildFrame() const { return dynamic_cast<ChildFrame*>(mdi_->activeSubWindow()); }
+ChildFrame* MainFrame::activeChildFrame() const {
+    ChildFrame* f = activeChild_.data();
+    return f != nullptr && !f->closing() ? f : nullptr;
+}
+
+void MainFrame::onAreaActivated(QMdiSubWindow* w) {
+    // While a window closes the area activates one of its own choosing; the
+    // close decides (childFrameClosed).
+    if (closingChild_ != nullptr) return;
+    auto* f = dynamic_cast<ChildFrame*>(w);
+    if (f != nullptr && f->closing()) f = nullptr;
+    // The area lets go of its window when the main window loses the focus
+    // (another program, a dialog): the user's choice stands. A window that
+    // is minimised or hidden gives up its place for good.
+    const ChildFrame* active = activeChildFrame();
+    if (f == nullptr && active != nullptr && !isActiveWindow() && !active->isHidden() && !active->isMinimized()) return;
+    activateChild(f);
+}
+
+void MainFrame::activateChild(ChildFrame* frame) {
+    if (frame != nullptr) {
+        history_.erase(std::remove_if(history_.begin(), history_.end(),
+                                      [frame](const QPointer<ChildFrame>& p) { return p.isNull() || p == frame; }),
+                       history_.end());
+        history_.emplace_back(frame);
+    }
+    // The user moved on: a command's panes no longer wait for their window
+    // (during a run they do: the run's window opens when it ends).
+    if (frame != activeChild_ && !library_busy()) commandPanes_.clear();
+    onActivateChild(frame);
+}
 
 std::vector<ChildFrame*> MainFrame::childFrames() const {
     std::vector<ChildFrame*> out;
@@ -93,7 +120,8 @@ std::vector<ChildFrame*> MainFrame::childFrames() const {
 }
 
 void MainFrame::addChildFrame(ChildFrame* frame) {
-    frame->setPaneIds(panes_.ids());
+    frame->setPaneIds(commandPanes_.empty() ? panes_.ids() : commandPanes_);
+    commandPanes_.clear();
     mdi_->addSubWindow(frame);
     updateFrameTitles();
     frame->showMaximized();
@@ -115,9 +143,14 @@ void MainFrame::updateFrameTitles() {
         if (frames[i]->windowTitle() != t) frames[i]->setWindowTitle(t);
     }
     QString title = appTitle_;
-    if (ChildFrame* active = activeChildFrame(); active != nullptr && !active->closing())
+    if (ChildFrame* active = activeChildFrame())
         title += QStringLiteral(" - [") + active->windowTitle() + QStringLiteral("]");
-    if (!appTitle_.isEmpty() && windowTitle() != title) setWindowTitle(title);
+    // Set only when it changes: the area itself writes the title of a
+    // maximised window into the main title, and setting ours again each
+    // time would answer every change of the area's with one of ours.
+    if (appTitle_.isEmpty() || title == shownTitle_) return;
+    shownTitle_ = title;
+    setWindowTitle(title);
 }
 
 std::vector<WindowMenuEntry> MainFrame::windowMenuEntries() const {
@@ -340,16 +373,23 @@ bool MainFrame::loadToolBar(int id) {
 }
 
 bool MainFrame::setIndicators(const std::vector<int>& ids) {
+    if (!showIndicators(ids)) return false;
+    commandPanes_ = ids;
+    return true;
+}
+
+bool MainFrame::showIndicators(const std::vector<int>& ids) {
+    if (ids == panes_.ids() && paneLabels_.size() == ids.size()) return true;
     if (!panes_.setIndicators(ids)) return false;
     rebuildPaneWidgets();
     return true;
 }
 
 void MainFrame::resetStatusPanes() {
+    if (!library_busy()) commandPanes_.clear();
     ChildFrame* active = activeChildFrame();
-    if (active != nullptr && !active->closing() && !active->paneIds().empty() && setIndicators(active->paneIds()))
-        return;
-    setIndicators({ids::kSeparator});
+    if (active != nullptr && !active->paneIds().empty() && showIndicators(active->paneIds())) return;
+    showIndicators({ids::kSeparator});
 }
 
 void MainFrame::rebuildPaneWidgets() {
@@ -422,17 +462,32 @@ bool MainFrame::closeAllDocuments() {
 bool MainFrame::onClose() { return closeAllDocuments(); }
 
 void MainFrame::childFrameGoing(ChildFrame* frame) {
+    if (frame == closingChild_) closingChild_ = nullptr;
     if (frame == nullptr || frame != activeChild_) return;
     if (frame->view() != nullptr) frame->view()->onActivateView(false);
     activeChild_ = nullptr;
 }
 
+void MainFrame::childFrameClosing(ChildFrame* frame) { closingChild_ = frame; }
+
+void MainFrame::childFrameClosed(ChildFrame* frame, bool closed) {
+    closingChild_ = nullptr;
+    if (frame != activeChild_) return;
+    // The window used last before this one (this one itself when it stays).
+    ChildFrame* next = nullptr;
+    for (auto it = history_.rbegin(); it != history_.rend() && next == nullptr; ++it)
+        if (!it->isNull() && (*it)->mdiArea() == mdi_ && (!closed || *it != frame) && !(*it)->closing()) next = *it;
+    if (next != nullptr) mdi_->setActiveSubWindow(next);
+    activateChild(next);
+}
+
 void MainFrame::onActivateChild(ChildFrame* frame) {
-    if (frame != activeChild_) {
-        if (activeChild_ && activeChild_->view() != nullptr) activeChild_->view()->onActivateView(false);
-        activeChild_ = frame;
-        if (frame != nullptr && frame->view() != nullptr) frame->view()->onActivateView(true);
-    }
+    // Nothing changed (the main window took the focus back, the area
+    // activated its window again): nothing to set.
+    if (frame == activeChild_) return;
+    if (activeChild_ && activeChild_->view() != nullptr) activeChild_->view()->onActivateView(false);
+    activeChild_ = frame;
+    if (frame != nullptr && frame->view() != nullptr) frame->view()->onActivateView(true);
     int menu = frameId_;
     if (frame != nullptr && frame->document() != nullptr && frame->document()->docTemplate() != nullptr) {
         const int t = frame->document()->docTemplate()->resourceId();
@@ -440,8 +495,7 @@ void MainFrame::onActivateChild(ChildFrame* frame) {
     }
     setMenuResource(menu);
     // The status panes of the window that became active.
-    if (frame != nullptr && !frame->paneIds().empty() && frame->paneIds() != panes_.ids())
-        setIndicators(frame->paneIds());
+    if (frame != nullptr && !frame->paneIds().empty()) showIndicators(frame->paneIds());
     updateFrameTitles();
 }
 

@@ -10,6 +10,14 @@
 // active one), Cascade, Tile and Arrange Icons fill the area, Ctrl+F6 and
 // Ctrl+Shift+F6 go to the next and the previous window, and the title bar
 // shows the program's title with the active window's.
+//
+// The active document window is the one the user chose last. It stays the
+// active one while another program (or another window of this one) has the
+// focus: the area lets go of its window then, but the title, the menu and
+// the status panes keep following the user's choice, and nothing is set
+// again while nothing changes. When the active window closes, the one used
+// last before it takes its place, whatever the area activates by itself
+// while the window goes.
 #pragma once
 
 #include <QLabel>
@@ -46,14 +54,17 @@ public:
 
     Application& app() const { return app_; }
     QMdiArea* mdiArea() const { return mdi_; }
-    // The active document window; null when the main frame is its own
-    // active frame.
+    // The active document window (the one the user chose last, whether or
+    // not the main window has the focus); null when the main frame is its
+    // own active frame.
     ChildFrame* activeChildFrame() const;
     // The open document windows in opening order (windows that are closing
     // no longer count).
     std::vector<ChildFrame*> childFrames() const;
-    // Shows a new document window, maximised and active; it keeps the
-    // status panes in force now as its own.
+    // Shows a new document window, maximised and active. Its status panes
+    // are the set the last command chose (setIndicators) when that command
+    // opens it, even if a window closed meanwhile (during a library run);
+    // otherwise the panes in force now.
     void addChildFrame(ChildFrame* frame);
 
     // The program's title; the window's title adds the active document
@@ -86,7 +97,8 @@ public:
     int toolBarResource() const { return toolbarId_; }
     QToolBar* toolBar() const { return toolbar_; }
 
-    // Replaces the status panes (see StatusPanes::setIndicators).
+    // Replaces the status panes (see StatusPanes::setIndicators): a
+    // command's set, also the set of the window the command opens.
     bool setIndicators(const std::vector<int>& ids);
     // The panes of the active document window, or the single separator
     // pane while none is active.
@@ -107,6 +119,12 @@ public:
     bool closeAllDocuments();
     // A document window is being destroyed (its view still exists).
     void childFrameGoing(ChildFrame* frame);
+    // A document window's close begins; what the area activates until
+    // childFrameClosed does not count as the user's choice.
+    void childFrameClosing(ChildFrame* frame);
+    // The close has ended (closed: the window accepted it). When the window
+    // was the active one, the window used last before it becomes active.
+    void childFrameClosed(ChildFrame* frame, bool closed);
 
 protected:
     // After the frame's resources are loaded; false fails loadFrame.
@@ -136,6 +154,13 @@ private:
     // (above a row of minimised windows).
     std::vector<ChildFrame*> arrangeableFrames() const;
     QRect arrangeArea();
+    // The area activated w (null: none).
+    void onAreaActivated(QMdiSubWindow* w);
+    // frame becomes the active document window (null: none) and the last
+    // one of the activation history.
+    void activateChild(ChildFrame* frame);
+    // Shows the panes of ids (no change to the next window's set).
+    bool showIndicators(const std::vector<int>& ids);
 
     Application& app_;
     QMdiArea* mdi_;
@@ -148,6 +173,16 @@ private:
     std::vector<QAction*> accelActions_;
     StatusPanes panes_;
     QPointer<ChildFrame> activeChild_;
+    // The document windows in the order of their last activation by the
+    // user (the last one is the active one, or was before it closed).
+    std::vector<QPointer<ChildFrame>> history_;
+    // The window whose close is under way.
+    ChildFrame* closingChild_ = nullptr;
+    // The panes a command chose for the window it opens; empty once a
+    // window took them, or the user moved on.
+    std::vector<int> commandPanes_;
+    // The main window's title as last set.
+    QString shownTitle_;
     std::vector<std::pair<int, QLabel*>> paneLabels_;
     bool destroyed_ = false;
     QString appTitle_;

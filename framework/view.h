@@ -26,6 +26,10 @@ public:
     // False while the view cannot let its window close (a run it started is
     // in progress).
     virtual bool canClose() const { return true; }
+    // The toolbar (resource id) that the view loads into the main frame
+    // while its window is active; 0: none, the main frame's toolbar stays
+    // hidden then.
+    virtual int toolBarId() const { return 0; }
 
     Document* document() const { return document_; }
     ChildFrame* frame() const { return frame_; }

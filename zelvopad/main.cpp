@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     const QString file = zpad::file_argument(QApplication::arguments().mid(1));
     // A file that cannot be opened has been reported; the editor then ends.
     if (!file.isEmpty() && !window.loadFile(file)) return 1;
+    window.placeOnScreen();
     window.show();
     return QApplication::exec();
 }

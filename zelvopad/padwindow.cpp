@@ -20,6 +20,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -30,6 +31,7 @@
 
 #include "finddialog.h"
 #include "framework/filedialogs.h"
+#include "framework/help.h"
 #include "framework/linelist.h"
 #include "framework/messages.h"
 #include "keylocks.h"
@@ -49,6 +51,10 @@ constexpr double kMarginInch = 0.5;
 // Lines handed to the editor at once when a file is shown.
 constexpr std::size_t kLinesAtOnce = 1 << 14;
 const QString kPreviewKey = QStringLiteral("Settings/PreviewPages");
+// The window's size where the screen has room for it, and the room left
+// for the window manager's frame around it.
+constexpr QSize kWindowSize(760, 600);
+constexpr QMargins kFrameRoom(8, 32, 8, 8);
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
@@ -87,6 +93,18 @@ QString file_argument(const QStringList& arguments) {
     return {};
 }
 
+QRect window_place(QSize wanted, const QRect& available, const QMargins& frame) {
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize size = wanted.boundedTo(room).expandedTo(QSize(1, 1));
+    // The frame's top left corner, so that the frame stands in the middle.
+    const QSize outer = size.grownBy(frame);
+    const QPoint corner(available.left() + std::max(0, (available.width() - outer.width()) / 2),
+                        available.top() + std::max(0, (available.height() - outer.height()) / 2));
+    return {corner + QPoint(frame.left(), frame.top()), size};
+}
+
+QString help_book(const QString& programDir) { return programDir + QStringLiteral("/HTMLHelp/ZelvoPad/index.html"); }
+
 PadWindow::PadWindow(QSettings& settings, QWidget* parent)
     : QMainWindow(parent), settings_(settings), editor_(new TextEdit(this)) {
     editor_->setFont(fw::fixed_font(kFontPixels));
@@ -101,8 +119,22 @@ PadWindow::PadWindow(QSettings& settings, QWidget* parent)
     buildStatusBar();
     qApp->installEventFilter(this);
     showDocument(TextFile(), QString());
-    resize(760, 600);
+    helpBook_ = help_book(QCoreApplication::applicationDirPath());
+    resize(kWindowSize);
 }
+
+void PadWindow::placeOnScreen(QScreen* where) {
+    QScreen* s = where != nullptr ? where : screen();
+    if (s == nullptr) return;
+    // The window manager's frame is not known before the window is shown:
+    // room for a usual one (borders and a title bar).
+    const QRect place = window_place(kWindowSize, s->availableGeometry(), kFrameRoom);
+    resize(place.size());
+    // move() places the frame's corner.
+    move(place.topLeft() - QPoint(kFrameRoom.left(), kFrameRoom.top()));
+}
+
+void PadWindow::showHelp() { fw::show_help(helpBook_.toStdString(), 0, this); }
 
 PadWindow::~PadWindow() { qApp->removeEventFilter(this); }
 
@@ -189,6 +221,11 @@ void PadWindow::buildMenus() {
     pasteState();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* helpPage = add(help, QStringLiteral("&Help"), {QKeySequence(QStringLiteral("F1"))},
+                            QStringLiteral("Display the editor's help"), [this] { showHelp(); });
+    // F1 works in every part of the window, the find dialog too.
+    helpPage->setShortcutContext(Qt::ApplicationShortcut);
+    help->addSeparator();
     add(help, QStringLiteral("&About ZelvoPad..."), {},
         QStringLiteral("Display program information, version number and copyright"), [this] { about(); });
 }

@@ -1,6 +1,7 @@
 // The editor's one window: the text of one file in the fixed-pitch font,
 // the File, Edit and Help menus, and a status bar with the prompt of the
-// command under the pointer and the CAP, NUM and SCRL panes.
+// command under the pointer and the CAP, NUM and SCRL panes. The window
+// opens whole on the screen; F1 shows the editor's help page.
 #pragma once
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class QScreen;
 class QSettings;
 
 namespace zpad {
@@ -29,6 +31,16 @@ class FindDialog;
 // The file the command line names: the first argument that is not a switch
 // (switches begin with '-'); empty when there is none.
 QString file_argument(const QStringList& arguments);
+
+// Where a window of the wanted size goes in the available area of a
+// screen, given the frame the window manager puts around it: the window's
+// own area (without the frame), as large as wanted where the frame still
+// fits inside the area, centred in it.
+QRect window_place(QSize wanted, const QRect& available, const QMargins& frame);
+
+// The editor's help page beside the program: HTMLHelp/ZelvoPad/index.html
+// in programDir.
+QString help_book(const QString& programDir);
 
 class PadWindow : public QMainWindow {
 public:
@@ -72,6 +84,15 @@ public:
     bool isModified() const;
     const RecentFiles& recentFiles() const { return recent_; }
 
+    // Puts the window whole on screen (the one it is on when null), centred
+    // in the area that panels leave free; before it is shown.
+    void placeOnScreen(QScreen* screen = nullptr);
+    // The help page (help_book of the program's folder unless set), shown
+    // by Help and F1.
+    void setHelpBook(const QString& book) { helpBook_ = book; }
+    const QString& helpBook() const { return helpBook_; }
+    void showHelp();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +124,7 @@ private:
     QLabel* scroll_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     QPointer<FindDialog> findDialog_;  // null once the dialog is gone
+    QString helpBook_;
     QString findWhat_;
     QString replaceWith_;
     FindOptions findOptions_;

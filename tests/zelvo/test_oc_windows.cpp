@@ -306,7 +306,9 @@ TEST(OcInputWindow, DataTypeChangesCaptionsRulerAndCheckNotTheLines) {
 
 // The user closes the O-C input window while its run goes on (the pump
 // lets the close through): the run ends and its result window comes up,
-// every time, with the run's records.
+// every time, with the run's records and the Num and Cur panes that the
+// command chose for it (the closing window put the single pane back
+// meanwhile).
 TEST(OcInputWindow, ClosingItDuringTheRunLeavesTheResultWindow) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
@@ -336,6 +338,11 @@ TEST(OcInputWindow, ClosingItDuringTheRunLeavesTheResultWindow) {
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(dynamic_cast<fw::LineDocument*>(result->document())->lines.size(), 2u);
         EXPECT_FALSE(fw::library_busy());
+        using namespace fw::ids;
+        EXPECT_EQ(f->paneIds(), (std::vector<int>{kSeparator, kIndicatorRec, kIndicatorCaps}));
+        s.app.runIdle();
+        EXPECT_EQ(s.app.frame()->paneText(kIndicatorCaps), QStringLiteral("Num 2"));
+        EXPECT_EQ(s.app.frame()->paneText(kIndicatorRec), QStringLiteral("Cur 1"));
     }
 }
 

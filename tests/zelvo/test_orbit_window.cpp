@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,10 +24,14 @@
 #include "framework/childframe.h"
 #include "framework/emfexport.h"
 #include "framework/filedialogs.h"
+#include "framework/help.h"
+#include "framework/ids.h"
+#include "framework/mainframe.h"
 #include "framework/messages.h"
 #include "framework/recorddc.h"
 #include "shell_support.h"
 #include "zelvo/app/commands.h"
+#include "zelvo/app/helpcontexts.h"
 #include "zelvo/graphics/orbitview.h"
 #include "zelvo/graphics/plottoolbars.h"
 #include "zelvo/shell/app.h"
@@ -153,6 +161,73 @@ TEST(OrbitWindow, LastStateSharedSceneAndOwnAnimations) {
     EXPECT_EQ(read_file(p.work() / "orlast.cfg"), "1 3 433 4 0 9 2461100.250000");
     OrbitProgram::close(a);
     EXPECT_TRUE(p.boxes.shown.empty());
+}
+
+// The orbit window's toolbar: its "?" opens the window's own help page (not
+// About). The toolbar gives way to the main window's, hidden, while a window
+// without a toolbar of its own is active, and comes back with the orbit
+// window.
+TEST(OrbitWindow, ToolbarHelpAndTheToolbarUnderOtherWindows) {
+    START_PROGRAM(p);
+    p.launch();
+    COrbitView* v = p.open();
+    ASSERT_NE(v, nullptr);
+    fw::MainFrame& mf = *p.app->frame();
+    ASSERT_EQ(mf.toolBarResource(), cmd::kOrbitToolbar);
+    EXPECT_FALSE(mf.toolBar()->isHidden());
+
+    // The program's help books as the build lays them out.
+    p.app->context().ProgramDir = (fs::path(ZELVO_BINARY_DIR) / "zelvo").string() + "/";
+    QAction* question = nullptr;
+    for (QAction* a : mf.toolBar()->actions())
+        if (a->data().toInt() == fw::ids::kHelp) question = a;
+    ASSERT_NE(question, nullptr);
+    // A modal box (About) would wait for a click: close it and say so.
+    bool modal = false;
+    QTimer::singleShot(0, [&modal] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            modal = true;
+            w->close();
+        }
+    });
+    question->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(modal);
+    auto* help = qobject_cast<QTextBrowser*>(fw::help_window());
+    ASSERT_NE(help, nullptr);
+    char page[32];
+    std::snprintf(page, sizeof page, "ctx%x.html", help::kOrbitView);
+    EXPECT_EQ(help->source().fileName().toStdString(), page);
+    EXPECT_EQ(help->source().toLocalFile().toStdString(), p.app->context().ProgramDir + "HTMLHelp/Zelvo/" + page);
+    delete fw::help_window();
+    EXPECT_TRUE(p.boxes.shown.empty());
+
+    // The observatory list over the orbit window: no toolbar.
+    ASSERT_TRUE(p.app->routeCommand(cmd::kTasksObservatories));
+    fw::ChildFrame* list = mf.activeChildFrame();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, v->frame());
+    p.app->runIdle();
+    EXPECT_TRUE(mf.toolBar()->isHidden());
+    EXPECT_EQ(mf.toolBarResource(), cmd::kMainFrame);
+    EXPECT_EQ(p.app->context().CurrentToolbarId, cmd::kMainFrame);
+    // Back to the orbit window: its toolbar again, shown; the idle moments
+    // leave it there.
+    mf.mdiArea()->setActiveSubWindow(v->frame());
+    p.app->runIdle();
+    EXPECT_EQ(mf.toolBarResource(), cmd::kOrbitToolbar);
+    EXPECT_FALSE(mf.toolBar()->isHidden());
+    // The list closed: the orbit window stays active with its toolbar.
+    mf.mdiArea()->setActiveSubWindow(list);
+    ASSERT_TRUE(list->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    p.app->runIdle();
+    EXPECT_EQ(mf.activeChildFrame(), v->frame());
+    EXPECT_EQ(mf.toolBarResource(), cmd::kOrbitToolbar);
+    EXPECT_FALSE(mf.toolBar()->isHidden());
+    OrbitProgram::close(v);
+    p.app->runIdle();
+    EXPECT_TRUE(mf.toolBar()->isHidden());
 }
 
 // Without "orlast.cfg" the scene keeps the planets of a new window; planet

@@ -353,7 +353,8 @@ TEST(PlotToolbars, OrbitAndTrackToolbarsWithDrawnPictures) {
     };
     const Case cases[] = {
         {151,
-         {32822, 32811, 32812, 0, 32813, 32814, 32815, 32816, 0, 32787, 32818, 0, 32819, 0, ids::kAppAbout,
+         // The "?" is the view's help (F1), not About.
+         {32822, 32811, 32812, 0, 32813, 32814, 32815, 32816, 0, 32787, 32818, 0, 32819, 0, ids::kHelp,
           ids::kFilePrint}},
         {158, {32828, 0, 32829, 32830, 0, 32831, 32832}},
         {128,

@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -433,42 +435,140 @@ TEST(DocumentWindows, WindowCommandsAndCtrlF6ArrangeAndCycleTheWindows) {
     EXPECT_EQ(mf.activeChildFrame(), frames[0]);
 }
 
-TEST(DocumentWindows, ClosingTheActiveWindowActivatesTheOneBeneathIt) {
+// Closing the active window brings back the one used last before it, close
+// after close, whatever the order of opening and whatever the area
+// activates by itself while a window goes; with the windows maximised (as
+// they open) and with the windows side by side.
+TEST(DocumentWindows, ClosingTheActiveWindowActivatesTheOneUsedLastBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> use;        // the windows used after opening 0, 1, 2, 3
+        std::vector<int> afterEach;  // the active window after each close of the active one
+    } cases[] = {
+        {"c, b, d used", {2, 1, 3}, {1, 2, 0}},       {"c, a, b used", {2, 0, 1}, {0, 2, 3}},
+        {"b, d, a, c used", {1, 3, 0, 2}, {0, 3, 1}}, {"used as opened", {}, {2, 1, 0}},
+        {"d, c, b, a used", {3, 2, 1, 0}, {1, 2, 3}},
+    };
+    for (const bool maximized : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (maximized ? ", maximised" : ", side by side"));
+            zeltest::ScopedWorkDir dir;
+            WindowsApp app;
+            ASSERT_TRUE(app.initInstance());
+            fw::MainFrame& mf = *app.mainFrame();
+            QApplication::setActiveWindow(&mf);
+            std::vector<QPointer<fw::ChildFrame>> frames;
+            for (const char* name : {"a.eph", "b.eph", "c.eph", "d.eph"}) frames.emplace_back(app.open(name, "x\r\n"));
+            if (!maximized) {
+                ASSERT_TRUE(app.routeCommand(fw::ids::kWindowTileHorz));
+            }
+            for (int i : c.use) {
+                mf.mdiArea()->setActiveSubWindow(frames[static_cast<std::size_t>(i)]);
+                QCoreApplication::processEvents();
+            }
+            for (int expected : c.afterEach) {
+                fw::ChildFrame* active = mf.activeChildFrame();
+                ASSERT_NE(active, nullptr);
+                active->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+                const QPointer<fw::ChildFrame>& want = frames[static_cast<std::size_t>(expected)];
+                ASSERT_FALSE(want.isNull());
+                EXPECT_EQ(mf.activeChildFrame(), want.data()) << "expected " << want->windowTitle().toStdString();
+                EXPECT_EQ(mf.mdiArea()->activeSubWindow(), want.data());
+                EXPECT_EQ(mf.windowTitle(), QStringLiteral("ZELVO-21 - [") + want->windowTitle() + QStringLiteral("]"));
+                EXPECT_EQ(want->isMaximized(), maximized);
+            }
+        }
+}
+
+// Another program takes the focus (or a window of this one) while a
+// maximised document window is active: the area lets go of its window, but
+// the title, the menu and the panes stay those of the user's window, and the
+// idle updates set nothing again, however often they run. (The area writes
+// the title of its maximised window into the main title itself; a title
+// without it set again at each idle moment made an endless exchange.)
+TEST(DocumentWindows, AnotherWindowTakingTheFocusChangesNothing) {
+    class FocusApp : public WindowsApp {
+    public:
+        bool initInstance() override {
+            // The documents' own menu, so that a change of menu shows.
+            resources().menus[147] = {{"&File", 0, {{"Close", 501, {}}}},
+                                      {"&Window", 0, {{"&Cascade", fw::ids::kWindowCascade, {}}}}};
+            // A pane filled from the active window's document.
+            onUpdateId(fw::ids::kIndicatorCaps, [this](fw::CommandUI& ui) {
+                const fw::ChildFrame* f = mainFrame()->activeChildFrame();
+                const auto* doc = f != nullptr ? dynamic_cast<const fw::LineDocument*>(f->document()) : nullptr;
+                if (doc != nullptr) ui.setText("Num " + std::to_string(doc->lines.size()));
+            });
+            return WindowsApp::initInstance();
+        }
+    };
+    // Counts the title changes of the main window and the actions the menu
+    // bar loses (a menu rebuilt).
+    struct Watch : QObject {
+        int titles = 0, menuRemovals = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::WindowTitleChange && qobject_cast<QMainWindow*>(o) != nullptr) ++titles;
+            if (e->type() == QEvent::ActionRemoved && qobject_cast<QMenuBar*>(o) != nullptr) ++menuRemovals;
+            return false;
+        }
+    };
     zeltest::ScopedWorkDir dir;
-    WindowsApp app;
+    FocusApp app;
     ASSERT_TRUE(app.initInstance());
     fw::MainFrame& mf = *app.mainFrame();
-    std::vector<QPointer<fw::ChildFrame>> frames;
-    for (const char* name : {"a.eph", "b.eph", "c.eph"}) frames.emplace_back(app.open(name, "x\r\n"));
+    QApplication::setActiveWindow(&mf);
+    ASSERT_TRUE(mf.setIndicators({fw::ids::kSeparator, fw::ids::kIndicatorCaps}));
+    app.open("a.eph", "x\r\n");
+    fw::ChildFrame* b = app.open("b.eph", "one\r\ntwo\r\n");
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isMaximized());
     QCoreApplication::processEvents();
-    // The order of use differs from the order of opening: c, then a, then b
-    // on top. Closing b brings back a (the one beneath), not c and not the
-    // first-opened by chance; closing a then brings back c.
-    for (int i : {2, 0, 1}) {
-        mf.mdiArea()->setActiveSubWindow(frames[static_cast<std::size_t>(i)]);
+    app.runIdle();
+    const QString title = QStringLiteral("ZELVO-21 - [b.eph]");
+    ASSERT_EQ(mf.windowTitle(), title);
+    ASSERT_EQ(mf.menuResource(), 147);
+
+    QWidget ownWindow;
+    for (QWidget* focus : {static_cast<QWidget*>(nullptr), &ownWindow}) {
+        SCOPED_TRACE(focus == nullptr ? "another program" : "a window of the program");
+        Watch watch;
+        mf.installEventFilter(&watch);
+        mf.menuBar()->installEventFilter(&watch);
+        if (focus != nullptr) focus->show();
+        QApplication::setActiveWindow(focus);
+        if (focus == nullptr) {
+            // The program as a whole loses the focus: the area lets go of
+            // its window (the state the fault came from).
+            QEvent deactivate(QEvent::ApplicationDeactivate);
+            QCoreApplication::sendEvent(qApp, &deactivate);
+            EXPECT_EQ(mf.mdiArea()->activeSubWindow(), nullptr);
+        }
         QCoreApplication::processEvents();
+        for (int i = 0; i < 50; ++i) {
+            app.runIdle();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(watch.titles, 0);
+        EXPECT_EQ(watch.menuRemovals, 0);
+        EXPECT_EQ(mf.windowTitle(), title);
+        EXPECT_EQ(mf.menuResource(), 147);
+        EXPECT_EQ(mf.activeChildFrame(), b);
+        EXPECT_EQ(mf.paneText(fw::ids::kIndicatorCaps), QStringLiteral("Num 2"));
+        // The focus back: the same window, nothing set again.
+        QApplication::setActiveWindow(&mf);
+        QEvent activate(QEvent::ApplicationActivate);
+        QCoreApplication::sendEvent(qApp, &activate);
+        QCoreApplication::processEvents();
+        app.runIdle();
+        EXPECT_EQ(mf.mdiArea()->activeSubWindow(), b);
+        EXPECT_EQ(watch.titles, 0);
+        EXPECT_EQ(watch.menuRemovals, 0);
+        mf.removeEventFilter(&watch);
+        mf.menuBar()->removeEventFilter(&watch);
+        ownWindow.hide();
     }
-    ASSERT_EQ(mf.activeChildFrame(), frames[1].data());
-    frames[1]->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frames[1].isNull());
-    EXPECT_EQ(mf.activeChildFrame(), frames[0].data());
-    EXPECT_NE(mf.windowTitle().indexOf(QStringLiteral("a.eph")), -1) << mf.windowTitle().toStdString();
-    frames[0]->close();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(mf.activeChildFrame(), frames[2].data());
-    // Opening order c-a-b, used in that order: closing b (the active one,
-    // also the last opened) activates a.
-    frames.clear();
-    frames.emplace_back(mf.activeChildFrame());
-    frames.emplace_back(app.open("d.eph", "x\r\n"));
-    frames.emplace_back(app.open("e.eph", "x\r\n"));
-    mf.mdiArea()->setActiveSubWindow(frames[0]);
-    mf.mdiArea()->setActiveSubWindow(frames[2]);
-    QCoreApplication::processEvents();
-    frames[2]->close();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(mf.activeChildFrame(), frames[0].data());
 }
 
 // ---- Help, message boxes, paged dialogs ------------------------------------------------------------

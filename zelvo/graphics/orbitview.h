@@ -25,6 +25,7 @@
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
 #include "zelvo/graphics/orbitscene.h"
+#include "zelvo/graphics/plottoolbars.h"
 
 class QLineEdit;
 
@@ -100,6 +101,7 @@ public:
 
     QWidget* createWidget(QWidget* parent) override;
     void onActivateView(bool active) override;
+    int toolBarId() const override { return cmd::kOrbitToolbar; }
 
     // The drawing window's messages.
     void eraseBackground(fw::Dc& dc, const fw::Rect& area) override;

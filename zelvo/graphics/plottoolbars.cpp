@@ -175,7 +175,7 @@ void addPlotToolbars(fw::ResourceTables& r) {
                                  {0, ""},
                                  {kOrbitStop, "Stop"},
                                  {0, ""},
-                                 {fw::ids::kAppAbout, "About"},
+                                 {fw::ids::kHelp, "Help"},
                                  {fw::ids::kFilePrint, "Print"}};
     r.toolbars[kTraceToolbar] = {
         {kTraceChangeScale, "Change current scale"},  {0, ""}, {kTraceShowSun, "Display or hide Sun"},

@@ -1,7 +1,7 @@
 // The toolbars that the plot windows load into the main frame: 151 of the
-// orbit view and 158 of the track view (the plate plot, the histogram and
-// the distribution load the main window's 128), with button pictures drawn
-// by the program.
+// orbit view and 158 of the track view (while any other window is active
+// the main window's 128 stays in the frame, hidden), with button pictures
+// drawn by the program. The orbit view's "?" opens its help.
 #pragma once
 
 #include "framework/resources.h"

@@ -28,6 +28,7 @@
 #include "framework/view.h"
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
+#include "zelvo/graphics/plottoolbars.h"
 #include "zelvo/graphics/trackplot.h"
 
 class QLineEdit;
@@ -109,6 +110,7 @@ public:
     QWidget* createWidget(QWidget* parent) override;
     void onInitialUpdate() override;
     void onActivateView(bool active) override;
+    int toolBarId() const override { return cmd::kTraceToolbar; }
 
     // The window's messages.
     void eraseBackground(fw::Dc& dc, const fw::Rect& area) override;

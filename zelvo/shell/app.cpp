@@ -269,9 +269,14 @@ bool TaskApp::initInstance() {
 
 bool TaskApp::onIdle(int count) {
     MainFrame* mf = frame();
-    // With no document window active, a plot's toolbar gives way to the
-    // main one, hidden.
-    if (mf != nullptr && mf->activeChildFrame() == nullptr && ctx_.CurrentToolbarId != cmd::kMainFrame) {
+    // With no document window active, or one without a toolbar of its own
+    // (a list, a histogram, a distribution), a plot's toolbar gives way to
+    // the main one, hidden.
+    const fw::ChildFrame* active = mf != nullptr ? mf->activeChildFrame() : nullptr;
+    const bool ownToolBar = active != nullptr && active->view() != nullptr && active->view()->toolBarId() != 0;
+    if (mf != nullptr && !ownToolBar &&
+        (ctx_.CurrentToolbarId != cmd::kMainFrame || mf->toolBarResource() != cmd::kMainFrame ||
+         !mf->toolBar()->isHidden())) {
         mf->toolBar()->hide();
         if (!mf->loadToolBar(cmd::kMainFrame)) return true;
         mf->update();
