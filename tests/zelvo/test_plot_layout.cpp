@@ -6,6 +6,8 @@
 // metafiles' frames are the bounds of what they draw.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "framework/emfdc.h"
+#include "framework/qtdc.h"
 #include "framework/recorddc.h"
 #include "shell_support.h"
 #include "zelvo/graphics/elplot.h"
@@ -204,6 +207,55 @@ TEST(PlotLayout, DistributionTextsStandClearAndTheAxesCarryValues) {
             if (!page.printed && !threeD) {
                 EXPECT_GT(field->deviceBox.height(), page.device.height / 2);
             }
+        }
+    }
+}
+
+// The points of a distribution printed on A4 at 600 dpi, drawn into the
+// page's raster directly and through a painter as a printer takes it: each
+// point covers as many device pixels as a screen pixel covers paper (6 x 6
+// at 600 dpi), not one speck of 1/600 inch. The points are 20 x 20 apart on
+// the grid of the field, so none covers another.
+TEST(PlotLayout, DistributionPointsShowOnPaper) {
+    constexpr fw::Colorref kDots = 0x0000FF;
+    DistColors colors = kDistPrintColors;
+    colors[4] = kDots;
+    const int side = 20;
+    for (const bool threeD : {false, true}) {
+        DistributionRequest r;
+        r.DistXElement = 10;
+        r.DistYElement = 8;
+        r.DistZElement = threeD ? 7 : 1;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j) r.DistPoints.push_back({1.0 + 0.1 * i, 0.02 * j, threeD ? 1.5 * i : 0.0});
+        r.limits = proposeDistribution(r.DistPoints, threeD);
+        for (const bool throughPainter : {false, true}) {
+            SCOPED_TRACE(std::string(threeD ? "3-D" : "2-D") + (throughPainter ? ", painter" : ", raster"));
+            QImage page(4961, 7016, QImage::Format_RGB32);
+            page.setDotsPerMeterX(static_cast<int>(std::lround(600 / 0.0254)));
+            page.setDotsPerMeterY(static_cast<int>(std::lround(600 / 0.0254)));
+            page.fill(Qt::white);
+            int count = 0;
+            {
+                QPainter painter(&page);
+                // A clipped painter is drawn through as on a printer's page.
+                if (throughPainter) painter.setClipRect(page.rect());
+                fw::QtDc dc(painter);
+                ASSERT_NEAR(dc.device().dpiX, 600, 1);
+                const fw::Size canvas = preparePlotPage(dc, page.width(), page.height());
+                count = drawDistribution(dc, r, colors, plotDefaultFont(), canvas);
+            }
+            EXPECT_EQ(count, side * side);
+            long long painted = 0;
+            const QRgb dot = qRgb(0xFF, 0, 0);
+            for (int y = 0; y < page.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+                for (int x = 0; x < page.width(); ++x) painted += (line[x] & 0xFFFFFF) == (dot & 0xFFFFFF) ? 1 : 0;
+            }
+            // 36 pixels a point where the points stand apart; a point on
+            // the field's edge may lose a part under the outline.
+            EXPECT_GE(painted, 30LL * count);
+            EXPECT_LE(painted, 36LL * count);
         }
     }
 }
