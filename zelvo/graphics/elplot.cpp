@@ -832,17 +832,27 @@ int drawDistribution(fw::Dc& dc, const DistributionRequest& r, const DistColors&
     // Axis titles, then the values of the ticks wherever they stand clear.
     const std::string xTitle = "X [ " + xt + " ]", yTitle = "Y [ " + yt + " ]", zTitle = "Z [ " + zt + " ]";
     // The values of the ticks: at every tick, or every second, fifth or
-    // tenth when they would touch each other; each one drawn where it
-    // stands clear of the texts before it.
+    // tenth when they would come closer to each other than a character's
+    // width across or half a gap up and down; each one drawn where it stands
+    // clear of the texts before it. Their decimals are those of the ticks'
+    // spacing, whichever of them are labelled, so that two axes over the
+    // same range read alike.
+    const int apartX = std::max(2, texts.width("0")), apartY = std::max(2, gap / 2);
     const auto values = [&](double lo, double hi, const auto& place) {
         const double range = hi - lo;
         for (int stride : {1, 2, 5, 10}) {
             std::vector<std::pair<fw::Rect, std::string>> labels;
             bool clear = true;
             for (int k = 0; k <= 10; k += stride) {
-                std::string text = tickText(lo + range * k / 10.0, range * stride / 10.0);
+                std::string text = tickText(lo + range * k / 10.0, range / 10.0);
                 const fw::Rect b = place(k, text);
-                for (const auto& other : labels) clear = clear && !overlap(b, other.first);
+                const fw::Rect room{b.left - apartX / 2, b.top - apartY / 2, b.right + (apartX + 1) / 2,
+                                    b.bottom + (apartY + 1) / 2};
+                for (const auto& other : labels) {
+                    const fw::Rect& o = other.first;
+                    clear = clear && !overlap(room, {o.left - apartX / 2, o.top - apartY / 2,
+                                                     o.right + (apartX + 1) / 2, o.bottom + (apartY + 1) / 2});
+                }
                 labels.emplace_back(b, std::move(text));
             }
             if (!clear && stride != 10) continue;
