@@ -103,6 +103,26 @@ TEST(ElementList, QueriesOverTheCatalogue) {
              s.query.rows[kNumber].intLower = s.query.rows[kNumber].intUpper = 4;
          },
          {"Eros"}},
+        // The unnumbered objects (records 9 and 10) have no number: no
+        // condition on the number lets them in, whatever their record.
+        {"numbers from 1: the numbered objects only",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kLower;
+             s.query.rows[kNumber].intLower = 0;
+         },
+         {"Ceres", "pallas", "Vesta", "Eros", "PALLAS", "Hektor", "Aethra"}},
+        {"numbers up to 10",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kUpper;
+             s.query.rows[kNumber].intUpper = 9;
+         },
+         {"Ceres", "pallas", "Vesta", "Eros", "PALLAS", "Hektor", "Aethra"}},
+        {"number 9, the place of an unnumbered object",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kEqual;
+             s.query.rows[kNumber].intEqual = 8;
+         },
+         {}},
         {"the object list: 2, 3 (absent), 9",
          [](ElementListSetup& s) {
              s.query.UseObjectList = true;

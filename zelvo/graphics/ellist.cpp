@@ -219,7 +219,7 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
         }
         const ElementRecord rec = cache_->record(r);
         if (rec.absent()) continue;
-        if (active && !passesElementRows(q, r, rec, cache_->text(r))) continue;
+        if (active && !passesElementRows(q, r, setup_.numbered, rec, cache_->text(r))) continue;
         if (code == kCodeOppositionMagnitude && !(rec.a * (1 + rec.e) > 1.1)) continue;
         // The library's MOID is costly: an object whose MOID cannot pass the
         // Function row (its orbit is farther from the fixed one than the
