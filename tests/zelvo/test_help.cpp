@@ -30,9 +30,11 @@
 #include "zelvo/app/colorsfonts.h"
 #include "zelvo/app/dialogs.h"
 #include "zelvo/app/helpcontexts.h"
+#include "zelvo/app/lineedit.h"
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephdialog.h"
+#include "zelvo/ephemeris/ephsetup.h"
 #include "zelvo/ephemeris/obsdlg.h"
 #include "zelvo/ephemeris/orbitinput.h"
 #include "zelvo/graphics/elplotwindows.h"
@@ -136,6 +138,23 @@ TEST(HelpBooks, EveryLinkResolvesAndTheContentsReachEveryPage) {
     // Each edition's guide starts from its own contents page.
     for (const char* guide : {"UserGuid21", "UserGidCom21"})
         EXPECT_TRUE(fs::is_regular_file(help_dir() / "UserGuide" / guide / "index.html")) << guide;
+}
+
+// The identification input's page names the dates the bundled package
+// takes, as the date error does (from the package's own years).
+TEST(HelpBooks, TheIdentificationPageNamesTheBundledPackagesDates) {
+    const fs::path work = fs::path(ZELVO_BINARY_DIR) / "package" / "work";
+    if (!fs::exists(work / "setpar")) GTEST_SKIP() << "the data package is not built (tools/make_package.sh)";
+    const eph::PackageYears years = eph::packageYears(work.string() + "/");
+    ASSERT_GT(years.first, 0);
+    const std::string span = acceptedDateSpan(2, years.first, years.last);
+    for (const char* edition : kEditions) {
+        SCOPED_TRACE(edition);
+        const std::string page = read_all(help_dir() / edition / "ctx200a8.html");
+        EXPECT_NE(page.find(span), std::string::npos) << span;
+        EXPECT_NE(page.find("years are " + std::to_string(years.first) + " to " + std::to_string(years.last)),
+                  std::string::npos);
+    }
 }
 
 // The program asks for help contexts only through the table: no context

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "framework/childframe.h"
 #include "framework/cp1252.h"
@@ -21,6 +22,7 @@
 #include "framework/progress.h"
 #include "task_support.h"
 #include "zelvo/app/tables.h"
+#include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/lineview.h"
 #include "zelvo/observations/ocdialogs.h"
 #include "zelvo/observations/ocwindows.h"
@@ -385,6 +387,47 @@ TEST(OcInputWindow, SkipAllLeavesOutEveryLineWithTheSameError) {
     s.app.OnOcCalculate();
     EXPECT_EQ(s.boxes.shown.size(), 2u);
     EXPECT_EQ(s.pkg.lib.runCounters.size(), runs);
+}
+
+// The lines "Skip all" left out are counted in the saved result of the run
+// as in its window's header, for the O-C task and for the identification:
+// under the head of the saved file (the second line when the head file is
+// missing), before the result lines.
+TEST(SkippedLines, TheSavedResultCountsThem) {
+    struct Case {
+        const char* task;
+        const char* file;
+    };
+    const Case cases[] = {{"O-C", "night.ocr"}, {"identification", "night.idr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        Started s;
+        const std::vector<std::string> lines = {obs_line("first"), obs_line("C51 1", "C51"), obs_line("C51 2", "C51"),
+                                                obs_line("last")};
+        const bool oc = std::string_view(c.task) == "O-C";
+        if (oc)
+            s.openOc(lines);
+        else
+            s.openIdent(lines);
+        for (const int error : {0, 9, 9, 0}) s.pkg.lib.checks.push_back({error, 78, 80});
+        s.boxes.shown.clear();
+        s.boxes.answers = {fw::Answer::Ok, fw::Answer::SkipAll};
+        if (oc) {
+            s.app.OnOcCalculate();
+        } else {
+            s.dialogs.toleranceAnswer = std::make_pair("  20.0", "  10.5");
+            s.app.OnIdentificationIdentify();
+        }
+        ASSERT_FALSE(s.pkg.lib.runCounters.empty());
+        EXPECT_EQ(s.pkg.lib.runCounters.back()[2], 2);  // two lines went to the run
+        s.files.answers.push_back(s.path(c.file));
+        ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
+        std::istringstream saved(read_file(s.pkg.work.path() / c.file));
+        std::string title, second;
+        std::getline(saved, title);
+        std::getline(saved, second);
+        EXPECT_EQ(second, "Skipped lines: 2\r");
+    }
 }
 
 TEST(OcInputWindow, OrbitAndAccuracyRebuildTheHeader) {

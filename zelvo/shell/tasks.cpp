@@ -22,6 +22,7 @@
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephresult.h"
+#include "zelvo/ephemeris/ephsetup.h"
 #include "zelvo/ephemeris/orbitinput.h"
 #include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/lineview.h"
@@ -145,8 +146,10 @@ int TaskApp::checkAndWriteInput(const std::string& file, int task, int system, i
     std::ostringstream out;
     int written = 0;
     bool cancelled = false;
+    const eph::PackageYears years = eph::packageYears(ctx_.WorkDir);
     for (int i : rows) {
         LineEditSession session;
+        session.dateSpan = acceptedDateSpan(task, years.first, years.last);
         const BatchLine checked = checkBatchLine(session, lib_, dialogs(), a->lines, i, task, system, key, batch);
         if (checked == BatchLine::Cancelled) {
             cancelled = true;
@@ -208,6 +211,8 @@ void TaskApp::plateSearch(bool objectList) {
     }
     const int row = a->lines.selected.front();
     LineEditSession session;
+    const eph::PackageYears years = eph::packageYears(ctx_.WorkDir);
+    session.dateSpan = acceptedDateSpan(1, years.first, years.last);
     const bool accepted = CheckLine(session, lib_, dialogs(), a->lines, row, 1, 1, 1);
     if (a->lines.document->isModified()) a->view->onUpdate();
     if (!accepted) return;
@@ -410,7 +415,9 @@ void TaskApp::OnIdentificationIdentify() {
     ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
     ctx_.TaskCode = kTaskIdResult;
     reportSkippedLines(batch, ctx_.HeaderText);
+    idSkipped_ = batch.summary();
     openIn("IndRes", ctx_.WorkDir + std::string(files::kIdResult));
+    idSkipped_.clear();
 }
 
 // Tasks|O - C: a usable OC1.cfg, then the observation file in the O-C input
