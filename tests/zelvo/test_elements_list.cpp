@@ -330,6 +330,27 @@ TEST(ElementList, TaskInfo) {
     EXPECT_EQ(f.list(f.setup()).taskInfo(), (std::array<std::string, 3>{"", "Records: 9;", ""}));
 }
 
+// A comet that its catalogue gives no magnitude (H and G both 0 in the
+// package) shows G blank, as it shows H, in the list and in the export; a
+// comet with a magnitude law shows its G, 0 too when it has an H.
+TEST(ElementList, AnObjectWithoutMagnitudeShowsNoG) {
+    ListFixture f({{"1P/Halley", " 5.50", "10.00", 10, 20, 30, 162.2, 0.967, 17.9},
+                   {"C/1995 O1", "     ", " 0.00", 10, 20, 30, 89.4, 0.995, 186.0},
+                   {"29P/Schwassmann-W", "11.00", " 0.00", 10, 20, 30, 9.4, 0.04, 6.0}},
+                  3);
+    ElementList l = f.list(f.setup());
+    ASSERT_EQ(l.count(), 3);
+    const char* shown[] = {"10.00", "", " 0.00"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(l.cellText(row, kColumnName));
+        EXPECT_EQ(l.cellText(row, kColumnG), shown[row]);
+        // The export: H and G right-aligned in five characters after the
+        // name's 18 and two blanks.
+        const std::string line = exportLine(l.number(row), l.rowText(row), 0, {}, true);
+        EXPECT_EQ(line.substr(36, 5), std::string(5 - std::strlen(shown[row]), ' ') + shown[row]) << line;
+    }
+}
+
 TEST(ElementList, ExportLines) {
     ListFixture f;
     ElementListSetup s = f.setup();

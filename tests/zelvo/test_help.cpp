@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -138,6 +139,50 @@ TEST(HelpBooks, EveryLinkResolvesAndTheContentsReachEveryPage) {
     // Each edition's guide starts from its own contents page.
     for (const char* guide : {"UserGuid21", "UserGidCom21"})
         EXPECT_TRUE(fs::is_regular_file(help_dir() / "UserGuide" / guide / "index.html")) << guide;
+}
+
+// The text of every page of a book (its folder), by file name.
+std::map<std::string, std::string> book_pages(const fs::path& dir) {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() == ".html")
+            pages[entry.path().filename().string()] = read_all(entry.path());
+    return pages;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The two editions' books describe H and G each of its own objects: the
+// comets edition's book nowhere describes them as the minor planets' phase
+// law (the slope parameter, the H, G system, a missing G counted as 0.15),
+// the minor planets' book still does; no page of either keeps a mark of the
+// passages of one edition.
+TEST(HelpBooks, EachEditionDescribesHAndGOfItsOwnObjects) {
+    const char* const minorPlanetTerms[] = {"slope parameter", "h, g system", "g = 0.15", "count as g", "counts as g"};
+    std::map<std::string, std::set<std::string>> found;  // edition: the terms on its pages
+    for (const char* edition : kEditions) {
+        const auto pages = book_pages(help_dir() / edition);
+        ASSERT_GT(pages.size(), 40u) << edition;
+        for (const auto& [name, text] : pages) {
+            SCOPED_TRACE(std::string(edition) + "/" + name);
+            for (const char* mark :
+                 {"<!--comets-->", "<!--/comets-->", "<!--minor-planets-->", "<!--/minor-planets-->"})
+                EXPECT_EQ(text.find(mark), std::string::npos) << mark;
+            const std::string l = lower(text);
+            for (const char* term : minorPlanetTerms)
+                if (l.find(term) != std::string::npos) found[edition].insert(term);
+        }
+    }
+    EXPECT_TRUE(found["ZelvoRef"].empty()) << *found["ZelvoRef"].begin();
+    for (const char* term : {"slope parameter", "h, g system", "g = 0.15"})
+        EXPECT_TRUE(found["Zelvo"].count(term)) << term;
+    // The comets book says what H and G of a comet are.
+    const auto comets = book_pages(help_dir() / "ZelvoRef");
+    for (const char* page : {"ctx2006b.html", "ctx20093.html", "ctx200a5.html"})
+        EXPECT_NE(comets.at(page).find("total"), std::string::npos) << page;
 }
 
 // The identification input's page names the dates the bundled package
