@@ -185,6 +185,24 @@ TEST(HelpBooks, EachEditionDescribesHAndGOfItsOwnObjects) {
         EXPECT_NE(comets.at(page).find("total"), std::string::npos) << page;
 }
 
+// "Skip all" of the line checks, and the lines of the observatory list in
+// the String Editor (the mask the editor shows for them), are told in both
+// books.
+TEST(HelpBooks, TheStringEditorPageTellsSkipAllAndTheObservatoryLines) {
+    const std::string mask(ColumnCaptionTable[28][2].substr(0, 30));
+    for (const char* edition : kEditions) {
+        SCOPED_TRACE(edition);
+        const auto pages = book_pages(help_dir() / edition);
+        const std::string& editor = pages.at(hex_page(help::kStringEditor));
+        EXPECT_NE(editor.find("Skip all"), std::string::npos);
+        EXPECT_NE(editor.find(mask), std::string::npos) << mask;
+        EXPECT_NE(editor.find("Observatory code can not be changed"), std::string::npos);
+        // The input windows whose commands offer it lead to it.
+        for (const char* page : {"ctx200a7.html", "ctx200a8.html"})
+            EXPECT_NE(pages.at(page).find("Skip all"), std::string::npos) << page;
+    }
+}
+
 // The identification input's page names the dates the bundled package
 // takes, as the date error does (from the package's own years).
 TEST(HelpBooks, TheIdentificationPageNamesTheBundledPackagesDates) {
