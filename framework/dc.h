@@ -31,6 +31,9 @@
 //   - a pen of width 0 or 1 is one device pixel wide; a wider pen is its
 //     logical width times the horizontal scale, with round ends; a dashed or
 //     dotted pen wider than one pixel draws solid.
+// One rule is the other way round: a pixel that SetPixel sets is as large as
+// a pixel of the screen (kScreenDpi), a square of device pixels on a printer,
+// so that the points of a plot stay visible on paper.
 #pragma once
 
 #include <memory>
@@ -43,6 +46,9 @@
 namespace fw {
 
 class DeviceFont;
+
+// The resolution of the screen the plots are made for (pixels per inch).
+inline constexpr double kScreenDpi = 96.0;
 
 // What a drawing context knows of its device.
 struct DeviceInfo {

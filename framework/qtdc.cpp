@@ -257,6 +257,11 @@ void QtDc::doPattern(const Rect& r, PatternOp op) {
 
 void QtDc::doPixels(std::span<const Point> points, Colorref c) {
     const QRgb rgb = to_qcolor(c).rgb();
+    // A pixel is as large as a pixel of the screen: on a printer or a fine
+    // image a square of the device's pixels, so that a point of a plot shows
+    // on paper as it does in its window.
+    const DeviceInfo info = device();
+    const int size = std::max(1, static_cast<int>(std::lround(std::max(info.dpiX, info.dpiY) / kScreenDpi)));
     const bool direct = image_ != nullptr && !p_->hasClipping() && base_.isIdentity() &&
                         (image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32 ||
                          image_->format() == QImage::Format_ARGB32_Premultiplied);
@@ -265,35 +270,50 @@ void QtDc::doPixels(std::span<const Point> points, Colorref c) {
         const int w = image_->width(), h = image_->height();
         const qsizetype stride = image_->bytesPerLine() / 4;
         auto* bits = reinterpret_cast<QRgb*>(image_->bits());
-        if (mapMode() == MapMode::Text) {
-            const int ox = viewportOrg().x - windowOrg().x, oy = viewportOrg().y - windowOrg().y;
-            for (const Point& p : points) {
-                const int x = p.x + ox, y = p.y + oy;
+        const auto put = [&](int x, int y) {
+            if (size == 1) {
                 if (static_cast<unsigned>(x) < static_cast<unsigned>(w) &&
                     static_cast<unsigned>(y) < static_cast<unsigned>(h))
                     bits[y * stride + x] = rgb;
+                return;
             }
+            for (int py = std::max(0, y); py < std::min(h, y + size); ++py)
+                for (int px = std::max(0, x); px < std::min(w, x + size); ++px) bits[py * stride + px] = rgb;
+        };
+        if (mapMode() == MapMode::Text) {
+            const int ox = viewportOrg().x - windowOrg().x, oy = viewportOrg().y - windowOrg().y;
+            for (const Point& p : points) put(p.x + ox, p.y + oy);
         } else {
             for (const Point& p : points) {
                 const Point d = lpToDp(p);
-                if (static_cast<unsigned>(d.x) < static_cast<unsigned>(w) &&
-                    static_cast<unsigned>(d.y) < static_cast<unsigned>(h))
-                    bits[d.y * stride + d.x] = rgb;
+                put(d.x, d.y);
             }
         }
         return;
     }
-    QPolygon poly(static_cast<int>(points.size()));
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point d = lpToDp(points[i]);
-        poly.setPoint(static_cast<int>(i), d.x, d.y);
-    }
-    QPen q(to_qcolor(c));
-    q.setWidth(1);
-    q.setCosmetic(true);
     p_->setTransform(base_);
-    p_->setPen(q);
-    p_->drawPoints(poly);
+    if (size == 1) {
+        QPolygon poly(static_cast<int>(points.size()));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Point d = lpToDp(points[i]);
+            poly.setPoint(static_cast<int>(i), d.x, d.y);
+        }
+        QPen q(to_qcolor(c));
+        q.setWidth(1);
+        q.setCosmetic(true);
+        p_->setPen(q);
+        p_->drawPoints(poly);
+        return;
+    }
+    QList<QRect> squares;
+    squares.reserve(static_cast<qsizetype>(points.size()));
+    for (const Point& p : points) {
+        const Point d = lpToDp(p);
+        squares.append(QRect(d.x, d.y, size, size));
+    }
+    p_->setPen(Qt::NoPen);
+    p_->setBrush(to_qcolor(c));
+    p_->drawRects(squares);
 }
 
 bool QtDc::doFloodFill(Point lp, Colorref c, FloodFillMode mode) {

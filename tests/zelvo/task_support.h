@@ -22,6 +22,7 @@
 #include "zelvo/observations/ocdialogs.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvo/shell/app.h"
+#include "zelvomat/small_package.h"
 
 namespace zeltest {
 
@@ -153,6 +154,36 @@ struct Started {
         writeLines("list.idn", lines);
         files.answers.push_back(path("list.idn"));
         app.OnTasksIdentifications();
+    }
+};
+
+// The program started through the real library on a working directory of
+// the small data package (its "setpar" and "setpath"), with scripted boxes,
+// file dialogs and dialogs. pkg is empty, and the program not started, when
+// the package cannot be built.
+struct SmallPackageStarted {
+    std::string pkg = small_package_dir();
+    ScopedWorkDir work;
+    bool settings = copySettings();
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    fw::ScriptedFileDialogService files;
+    fw::ScopedFileDialogService useFiles{files};
+    ScriptedDialogs dialogs;
+    ZelvomatLibrary lib;
+    TaskApp app{lib, work.dir_slash() + "bin/"};
+    bool started = settings && start();
+
+private:
+    bool copySettings() {
+        if (pkg.empty()) return false;
+        for (const char* f : {"setpar", "setpath"})
+            fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+        return true;
+    }
+    bool start() {
+        app.setDialogs(&dialogs);
+        return app.initInstance();
     }
 };
 

@@ -103,6 +103,26 @@ TEST(ElementList, QueriesOverTheCatalogue) {
              s.query.rows[kNumber].intLower = s.query.rows[kNumber].intUpper = 4;
          },
          {"Eros"}},
+        // The unnumbered objects (records 9 and 10) have no number: no
+        // condition on the number lets them in, whatever their record.
+        {"numbers from 1: the numbered objects only",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kLower;
+             s.query.rows[kNumber].intLower = 0;
+         },
+         {"Ceres", "pallas", "Vesta", "Eros", "PALLAS", "Hektor", "Aethra"}},
+        {"numbers up to 10",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kUpper;
+             s.query.rows[kNumber].intUpper = 9;
+         },
+         {"Ceres", "pallas", "Vesta", "Eros", "PALLAS", "Hektor", "Aethra"}},
+        {"number 9, the place of an unnumbered object",
+         [](ElementListSetup& s) {
+             s.query.rows[kNumber].flags = kEqual;
+             s.query.rows[kNumber].intEqual = 8;
+         },
+         {}},
         {"the object list: 2, 3 (absent), 9",
          [](ElementListSetup& s) {
              s.query.UseObjectList = true;
@@ -308,6 +328,27 @@ TEST(ElementList, TaskInfo) {
     moid.derived.fixedObjectNumber = 433;
     EXPECT_EQ(f.list(moid).taskInfo()[1], "Records: 9;  Function: MOID  (433)");
     EXPECT_EQ(f.list(f.setup()).taskInfo(), (std::array<std::string, 3>{"", "Records: 9;", ""}));
+}
+
+// A comet that its catalogue gives no magnitude (H and G both 0 in the
+// package) shows G blank, as it shows H, in the list and in the export; a
+// comet with a magnitude law shows its G, 0 too when it has an H.
+TEST(ElementList, AnObjectWithoutMagnitudeShowsNoG) {
+    ListFixture f({{"1P/Halley", " 5.50", "10.00", 10, 20, 30, 162.2, 0.967, 17.9},
+                   {"C/1995 O1", "     ", " 0.00", 10, 20, 30, 89.4, 0.995, 186.0},
+                   {"29P/Schwassmann-W", "11.00", " 0.00", 10, 20, 30, 9.4, 0.04, 6.0}},
+                  3);
+    ElementList l = f.list(f.setup());
+    ASSERT_EQ(l.count(), 3);
+    const char* shown[] = {"10.00", "", " 0.00"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(l.cellText(row, kColumnName));
+        EXPECT_EQ(l.cellText(row, kColumnG), shown[row]);
+        // The export: H and G right-aligned in five characters after the
+        // name's 18 and two blanks.
+        const std::string line = exportLine(l.number(row), l.rowText(row), 0, {}, true);
+        EXPECT_EQ(line.substr(36, 5), std::string(5 - std::strlen(shown[row]), ' ') + shown[row]) << line;
+    }
 }
 
 TEST(ElementList, ExportLines) {

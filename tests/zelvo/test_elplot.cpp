@@ -164,7 +164,10 @@ TEST(HistogramLimits, DialogChecksInOrder) {
         {{"3", "2", "0.1"}, "'Min' must be less 'Max'!", HistField::Min},
         {{"0", "1", "0.0000001"}, "'Step' is too small!", HistField::Step},
         {{"0", "1", "-0.1"}, "'Step' is too small!", HistField::Step},
-        {{"nan", "1", "0.1"}, "", HistField::None},  // "nan" holds no number: 0
+        {{"nan", "1", "0.1"}, "Please enter a number.", HistField::Min},  // "nan" holds no number
+        {{"abc", "1", "0.1"}, "Please enter a number.", HistField::Min},
+        {{"0", "1abc", "0.1"}, "Please enter a number.", HistField::Max},
+        {{"0", "1", ""}, "Please enter a number.", HistField::Step},
         {{"0", "1e999", "0.1"}, "Please enter a number.", HistField::Max},
         {{"-1e308", "1e308", "1e307"}, "'Step' is too small!", HistField::Step},  // the range overflows
         {{"-1e300", "1e300", "1e299"}, "", HistField::None},
@@ -183,6 +186,56 @@ TEST(HistogramLimits, DialogChecksInOrder) {
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "H").min, "1.00");
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "n").min, "1.00000000");
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "i").min, "1.00000");
+}
+
+// Text that is no number, in each numeric field of the two limit dialogs:
+// refused with the same message, the focus on that field, the dialog open;
+// the same texts with the field mended are taken.
+TEST(LimitDialogs, EveryNumericFieldRefusesWhatIsNoNumber) {
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    struct Case {
+        const char* dialog;
+        int field;  // histogram: Min, Max, Step; distribution: X, Y, Z min and max
+        const char* text;
+    };
+    std::vector<Case> cases;
+    for (const char* text : {"abc", "1.5x", "nan", "", "   "}) {
+        for (int f = 0; f < 3; ++f) cases.push_back({"histogram", f, text});
+        for (int f = 0; f < 6; ++f) cases.push_back({"distribution", f, text});
+    }
+    const HistField histFields[3] = {HistField::Min, HistField::Max, HistField::Step};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " field " + std::to_string(c.field) + " \"" + c.text + "\"");
+        boxes.shown.clear();
+        std::unique_ptr<fw::Dialog> dlg;
+        QLineEdit* field = nullptr;
+        if (std::string_view(c.dialog) == "histogram") {
+            auto* h = new CElHistLimitsDlg(0, 10, 1, "a");
+            dlg.reset(h);
+            h->onInitDialog();
+            h->edit(HistField::Min)->setText(QStringLiteral("0"));
+            h->edit(HistField::Max)->setText(QStringLiteral("10"));
+            h->edit(HistField::Step)->setText(QStringLiteral("1"));
+            field = h->edit(histFields[c.field]);
+        } else {
+            auto* d = new CElDistLimitsDlg(true, {0, 10, 0, 1, 0, 30}, {"a", "e", "i"});
+            dlg.reset(d);
+            d->onInitDialog();
+            field = d->edit(c.field / 2, c.field % 2);
+        }
+        const QString good = field->text();
+        field->setText(QString::fromLatin1(c.text));
+        dlg->onOK();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown.back().text, "Please enter a number.");
+        EXPECT_EQ(dlg->focusWidget(), field);
+        EXPECT_NE(dlg->result(), static_cast<int>(fw::kIdOk));
+        field->setText(good);
+        dlg->onOK();
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(dlg->result(), static_cast<int>(fw::kIdOk));
+    }
 }
 
 TEST(DistributionLimits, DialogChecks) {
@@ -354,6 +407,97 @@ TEST(HistogramDrawing, BarsAddUpAndTicksAreWhereTheyBelong) {
     EXPECT_EQ(outlines[1].deviceBox.bottom - outlines[1].deviceBox.top, 1);
     EXPECT_EQ(outlines[1].pen.color, 0u);
     EXPECT_EQ(outlines[1].brush.style, fw::BrushStyle::Null);
+}
+
+// The X axis of a histogram runs from Min to Max: the first bar starts at
+// its left end, the last one, whose interval ends at Max, ends at its right
+// end and is as much narrower than a whole step as its interval is shorter;
+// no X label stands past Max. The counts of the bars are numpy's
+// (tests/zelvo/histogram_reference.py) on the same values, the values on
+// Min and Max among them. On the screen and on paper.
+TEST(HistogramDrawing, TheLastBarEndsAtMax) {
+    struct Case {
+        const char *min, *max, *step;
+    };
+    const Case cases[] = {
+        {"0.376", "9.59", "0.9848"},  // once labelled 10.224 past its Max
+        {"0", "10", "3"},
+        {"0", "1", "0.3"},
+        {"2.0", "3.5", "0.05"},
+        {"-1", "1", "0.25"},  // whole steps: every bar as wide
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string cmd = "/usr/bin/python3 '" ZELVO_SOURCE_DIR "/tests/zelvo/histogram_reference.py'";
+    std::vector<std::vector<double>> samples;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const double lo = std::stod(cases[k].min), hi = std::stod(cases[k].max);
+        std::vector<double> v = {lo, hi, hi};
+        for (int i = 0; i < 997; ++i) v.push_back(lo + (hi - lo) * ((i * 7919) % 997) / 996.0);
+        samples.push_back(v);
+        const std::string in = QDir(dir.path()).filePath(QString::number(k) + ".txt").toStdString();
+        std::ofstream f(in);
+        f << cases[k].min << ' ' << cases[k].max << ' ' << cases[k].step << " 10\n";
+        char buf[40];
+        for (double x : v) {
+            std::snprintf(buf, sizeof buf, "%.17g\n", x);
+            f << buf;
+        }
+        cmd += " '" + in + "'";
+    }
+    const std::string out = QDir(dir.path()).filePath(QStringLiteral("numpy.txt")).toStdString();
+    cmd += " > '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream numpy(out);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(std::string(c.min) + " .. " + c.max + " by " + c.step);
+        const double lo = std::stod(c.min), hi = std::stod(c.max), step = std::stod(c.step);
+        HistogramPlot plot;
+        plot.request = *computeHistogram(samples[k], 10, lo, hi, step);
+        plot.layout = layoutHistogram(plot.request);
+        std::string line;
+        ASSERT_TRUE(std::getline(numpy, line));
+        std::istringstream reference(line);
+        int count = 0;
+        double mean = 0, median = 0;
+        reference >> count >> mean >> median;
+        std::vector<std::int32_t> bins;
+        for (std::int32_t n = 0; reference >> n;) bins.push_back(n);
+        EXPECT_EQ(plot.request.HistRecordCount, count);
+        ASSERT_EQ(plot.request.HistBinCounts, bins);
+        for (const bool printing : {false, true}) {
+            SCOPED_TRACE(printing ? "printed" : "screen");
+            fw::RecordingDc dc({640, 480, 96, 96});
+            drawHistogram(dc, plot, kHistDefaultColors, plotDefaultFont(), printing, {640, 480});
+            const auto bars = of_kind(dc, printing ? fw::DrawOp::Kind::Rectangle : fw::DrawOp::Kind::Pattern);
+            ASSERT_EQ(bars.size(), bins.size());
+            const int base = bars[0].deviceBox.bottom;
+            // The X axis: the line along the base.
+            int axisLeft = -1, axisRight = -1;
+            for (const fw::DrawOp& op : of_kind(dc, fw::DrawOp::Kind::Line))
+                if (op.device[0].y == base && op.device[1].y == base && op.device[1].x > op.device[0].x + 100) {
+                    axisLeft = op.device[0].x;
+                    axisRight = op.device[1].x;
+                }
+            ASSERT_GT(axisRight, axisLeft);
+            EXPECT_EQ(bars.front().deviceBox.left, axisLeft + 1);
+            EXPECT_EQ(bars.back().deviceBox.right, axisRight);
+            const double perStep = (axisRight - axisLeft) * step / (hi - lo);
+            const double last = (hi - (lo + step * static_cast<double>(bins.size() - 1))) / step;
+            for (std::size_t b = 1; b + 1 < bars.size(); ++b) EXPECT_NEAR(bars[b].deviceBox.width(), perStep, 1.0) << b;
+            EXPECT_NEAR(bars.back().deviceBox.width(), perStep * last, 1.5);
+            // The X labels: values below the base, none past Max.
+            int labels = 0;
+            for (const fw::DrawOp& op : of_kind(dc, fw::DrawOp::Kind::Text)) {
+                if (op.deviceBox.top <= base || op.text.find_first_not_of("-0123456789.") != std::string::npos)
+                    continue;
+                ++labels;
+                EXPECT_LE(std::stod(op.text), hi + 1e-9) << op.text;
+            }
+            EXPECT_GE(labels, 2);
+        }
+    }
 }
 
 DistributionRequest two_d_request() {
@@ -878,9 +1022,9 @@ TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
                 when_dialog_shows<CElHistLimitsDlg>([&](CElHistLimitsDlg* l) {
                     l->edit(HistField::Min)->setText(QStringLiteral("inf"));
                     l->edit(HistField::Max)->setText(QStringLiteral("0"));
-                    l->onOK();  // "inf" holds no number: 0 is not less than 0
-                    refused = l->isVisible() && !boxes.shown.empty() &&
-                              boxes.shown.back().text == "'Min' must be less 'Max'!";
+                    l->onOK();  // "inf" holds no number
+                    refused =
+                        l->isVisible() && !boxes.shown.empty() && boxes.shown.back().text == "Please enter a number.";
                     l->edit(HistField::Min)->setText(QStringLiteral("0"));
                     l->edit(HistField::Max)->setText(QStringLiteral("6"));
                     l->edit(HistField::Step)->setText(QStringLiteral("0.5"));

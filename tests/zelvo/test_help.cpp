@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -30,9 +31,11 @@
 #include "zelvo/app/colorsfonts.h"
 #include "zelvo/app/dialogs.h"
 #include "zelvo/app/helpcontexts.h"
+#include "zelvo/app/lineedit.h"
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephdialog.h"
+#include "zelvo/ephemeris/ephsetup.h"
 #include "zelvo/ephemeris/obsdlg.h"
 #include "zelvo/ephemeris/orbitinput.h"
 #include "zelvo/graphics/elplotwindows.h"
@@ -136,6 +139,85 @@ TEST(HelpBooks, EveryLinkResolvesAndTheContentsReachEveryPage) {
     // Each edition's guide starts from its own contents page.
     for (const char* guide : {"UserGuid21", "UserGidCom21"})
         EXPECT_TRUE(fs::is_regular_file(help_dir() / "UserGuide" / guide / "index.html")) << guide;
+}
+
+// The text of every page of a book (its folder), by file name.
+std::map<std::string, std::string> book_pages(const fs::path& dir) {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file() && entry.path().extension() == ".html")
+            pages[entry.path().filename().string()] = read_all(entry.path());
+    return pages;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The two editions' books describe H and G each of its own objects: the
+// comets edition's book nowhere describes them as the minor planets' phase
+// law (the slope parameter, the H, G system, a missing G counted as 0.15),
+// the minor planets' book still does; no page of either keeps a mark of the
+// passages of one edition.
+TEST(HelpBooks, EachEditionDescribesHAndGOfItsOwnObjects) {
+    const char* const minorPlanetTerms[] = {"slope parameter", "h, g system", "g = 0.15", "count as g", "counts as g"};
+    std::map<std::string, std::set<std::string>> found;  // edition: the terms on its pages
+    for (const char* edition : kEditions) {
+        const auto pages = book_pages(help_dir() / edition);
+        ASSERT_GT(pages.size(), 40u) << edition;
+        for (const auto& [name, text] : pages) {
+            SCOPED_TRACE(std::string(edition) + "/" + name);
+            for (const char* mark :
+                 {"<!--comets-->", "<!--/comets-->", "<!--minor-planets-->", "<!--/minor-planets-->"})
+                EXPECT_EQ(text.find(mark), std::string::npos) << mark;
+            const std::string l = lower(text);
+            for (const char* term : minorPlanetTerms)
+                if (l.find(term) != std::string::npos) found[edition].insert(term);
+        }
+    }
+    EXPECT_TRUE(found["ZelvoRef"].empty()) << *found["ZelvoRef"].begin();
+    for (const char* term : {"slope parameter", "h, g system", "g = 0.15"})
+        EXPECT_TRUE(found["Zelvo"].count(term)) << term;
+    // The comets book says what H and G of a comet are.
+    const auto comets = book_pages(help_dir() / "ZelvoRef");
+    for (const char* page : {"ctx2006b.html", "ctx20093.html", "ctx200a5.html"})
+        EXPECT_NE(comets.at(page).find("total"), std::string::npos) << page;
+}
+
+// "Skip all" of the line checks, and the lines of the observatory list in
+// the String Editor (the mask the editor shows for them), are told in both
+// books.
+TEST(HelpBooks, TheStringEditorPageTellsSkipAllAndTheObservatoryLines) {
+    const std::string mask(ColumnCaptionTable[28][2].substr(0, 30));
+    for (const char* edition : kEditions) {
+        SCOPED_TRACE(edition);
+        const auto pages = book_pages(help_dir() / edition);
+        const std::string& editor = pages.at(hex_page(help::kStringEditor));
+        EXPECT_NE(editor.find("Skip all"), std::string::npos);
+        EXPECT_NE(editor.find(mask), std::string::npos) << mask;
+        EXPECT_NE(editor.find("Observatory code can not be changed"), std::string::npos);
+        // The input windows whose commands offer it lead to it.
+        for (const char* page : {"ctx200a7.html", "ctx200a8.html"})
+            EXPECT_NE(pages.at(page).find("Skip all"), std::string::npos) << page;
+    }
+}
+
+// The identification input's page names the dates the bundled package
+// takes, as the date error does (from the package's own years).
+TEST(HelpBooks, TheIdentificationPageNamesTheBundledPackagesDates) {
+    const fs::path work = fs::path(ZELVO_BINARY_DIR) / "package" / "work";
+    if (!fs::exists(work / "setpar")) GTEST_SKIP() << "the data package is not built (tools/make_package.sh)";
+    const eph::PackageYears years = eph::packageYears(work.string() + "/");
+    ASSERT_GT(years.first, 0);
+    const std::string span = acceptedDateSpan(2, years.first, years.last);
+    for (const char* edition : kEditions) {
+        SCOPED_TRACE(edition);
+        const std::string page = read_all(help_dir() / edition / "ctx200a8.html");
+        EXPECT_NE(page.find(span), std::string::npos) << span;
+        EXPECT_NE(page.find("years are " + std::to_string(years.first) + " to " + std::to_string(years.last)),
+                  std::string::npos);
+    }
 }
 
 // The program asks for help contexts only through the table: no context

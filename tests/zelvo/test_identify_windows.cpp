@@ -396,4 +396,61 @@ TEST(IdentificationEndToEnd, NamesTheObservedObjectsThroughAStopAndContinue) {
     EXPECT_EQ(dynamic_cast<fw::LineDocument*>(part->document())->lines, expected);
 }
 
+// A line dated outside the package: the date error names the dates the
+// check accepts, and they are the package's own: the library's check takes
+// a line on the first and on the last date named and refuses one a day
+// outside either.
+TEST(IdentificationEndToEnd, TheDateErrorNamesTheDatesThePackageTakes) {
+    SmallPackageStarted s;
+    ASSERT_FALSE(s.pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
+    ASSERT_TRUE(s.started);
+    // A line of the fixture, moved to a date of 1990.
+    const auto dated = [](std::string line, const std::string& date) { return line.replace(15, 10, date); };
+    const std::string line = fixture_lines().front();
+    {
+        std::ofstream out(s.work.path() / "old.idn", std::ios::binary);
+        out << dated(line, "1990 06 01") << "\r\n";
+    }
+    s.files.answers.push_back(s.work.dir_slash() + "old.idn");
+    s.app.OnTasksIdentifications();
+    s.boxes.shown.clear();
+    s.boxes.answers = {fw::Answer::Ok, fw::Answer::Cancel};
+    s.app.OnIdentificationIdentify();
+    ASSERT_FALSE(s.boxes.shown.empty());
+    const std::string text = s.boxes.shown.front().text;
+    const std::string lead = "Date out of range for present package in line 1.\nThe dates accepted: ";
+    ASSERT_EQ(text.substr(0, lead.size()), lead) << text;
+    const std::string span = text.substr(lead.size());
+    ASSERT_EQ(span.size(), 25u) << span;  // "yyyy-mm-dd to yyyy-mm-dd."
+    const auto calendar = [](const std::string& iso) {
+        return iso.substr(0, 4) + " " + iso.substr(5, 2) + " " + iso.substr(8, 2);
+    };
+    const std::string first = span.substr(0, 10), last = span.substr(14, 10);
+    EXPECT_EQ(first.substr(4), "-11-01");
+    EXPECT_EQ(last.substr(4), "-03-31");
+    const int firstYear = std::stoi(first.substr(0, 4)), lastYear = std::stoi(last.substr(0, 4));
+    struct Case {
+        std::string date;
+        bool taken;
+    };
+    const Case cases[] = {
+        {calendar(first), true},
+        {std::to_string(firstYear) + " 10 31", false},
+        {calendar(last), true},
+        {std::to_string(lastYear) + " 04 01", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        std::string record = dated(line, c.date);
+        record.resize(80, ' ');
+        record += "\r\n";
+        int err = 0, a = 0, b = 0, layout = 0;
+        s.lib.cntl(2, 1, err, a, b, layout, record.data(), 82);
+        EXPECT_EQ(err == 0, c.taken) << err;
+        if (!c.taken) {
+            EXPECT_EQ(err, 7);
+        }
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "framework/childframe.h"
 #include "framework/cp1252.h"
@@ -21,9 +22,11 @@
 #include "framework/progress.h"
 #include "task_support.h"
 #include "zelvo/app/tables.h"
+#include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/lineview.h"
 #include "zelvo/observations/ocdialogs.h"
 #include "zelvo/observations/ocwindows.h"
+#include "zelvomat/core/typedorb.h"
 
 namespace {
 
@@ -386,6 +389,47 @@ TEST(OcInputWindow, SkipAllLeavesOutEveryLineWithTheSameError) {
     EXPECT_EQ(s.pkg.lib.runCounters.size(), runs);
 }
 
+// The lines "Skip all" left out are counted in the saved result of the run
+// as in its window's header, for the O-C task and for the identification:
+// under the head of the saved file (the second line when the head file is
+// missing), before the result lines.
+TEST(SkippedLines, TheSavedResultCountsThem) {
+    struct Case {
+        const char* task;
+        const char* file;
+    };
+    const Case cases[] = {{"O-C", "night.ocr"}, {"identification", "night.idr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        Started s;
+        const std::vector<std::string> lines = {obs_line("first"), obs_line("C51 1", "C51"), obs_line("C51 2", "C51"),
+                                                obs_line("last")};
+        const bool oc = std::string_view(c.task) == "O-C";
+        if (oc)
+            s.openOc(lines);
+        else
+            s.openIdent(lines);
+        for (const int error : {0, 9, 9, 0}) s.pkg.lib.checks.push_back({error, 78, 80});
+        s.boxes.shown.clear();
+        s.boxes.answers = {fw::Answer::Ok, fw::Answer::SkipAll};
+        if (oc) {
+            s.app.OnOcCalculate();
+        } else {
+            s.dialogs.toleranceAnswer = std::make_pair("  20.0", "  10.5");
+            s.app.OnIdentificationIdentify();
+        }
+        ASSERT_FALSE(s.pkg.lib.runCounters.empty());
+        EXPECT_EQ(s.pkg.lib.runCounters.back()[2], 2);  // two lines went to the run
+        s.files.answers.push_back(s.path(c.file));
+        ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
+        std::istringstream saved(read_file(s.pkg.work.path() / c.file));
+        std::string title, second;
+        std::getline(saved, title);
+        std::getline(saved, second);
+        EXPECT_EQ(second, "Skipped lines: 2\r");
+    }
+}
+
 TEST(OcInputWindow, OrbitAndAccuracyRebuildTheHeader) {
     OcStarted s;
     s.dialogs.orbitAnswer = [](OrbitParamModel& m) { m.chooseElements(); };
@@ -482,15 +526,95 @@ TEST(OcResultWindow, ExportLevelsAndOwnContinue) {
     EXPECT_EQ(read_file(s.pkg.work.path() / "out.ocr"), "                       O-C RESULT\r\n" + std::string(69, 'a') +
                                                             "|\r\n" + std::string(69, 'b') + "|\r\n" +
                                                             std::string(69, 'c') + "|\r\n");
+    // A window keeps the head it opened with: a head file written later is
+    // another run's.
     std::string hat;
     for (int r = 1; r <= 6; ++r) hat += ("record " + std::to_string(r) + std::string(70, '.')).substr(0, 70);
     zeltest::write_text(s.path("omc.hat"), hat);
+    s.files.answers.push_back(s.path("out.ocr"));
+    ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSave));
+    EXPECT_EQ(s.texts().back(), "Warning: head file not found");
+    EXPECT_EQ(read_file(s.pkg.work.path() / "out.ocr").substr(35, 69), std::string(69, 'a'));
+    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"));
     s.files.answers.push_back(s.path("out.ocr"));
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSave));  // Save exports too, never over the work file
     const std::string text = read_file(s.pkg.work.path() / "out.ocr");
     EXPECT_EQ(text.substr(35, 71), ("record 1" + std::string(70, '.')).substr(0, 69) + "\r\n");
     EXPECT_EQ(text.substr(106, 4), "  \r\n");
     EXPECT_EQ(read_file(s.pkg.work.path() / "result.oc4"), records + "part");
+}
+
+// What a run's head says beyond "omc.hat": the single orbit typed for it
+// (its fields in the record's column order) and the lines "Skip all" left
+// out, in the export of the result window and of a selection made from it,
+// and on its printed page.
+TEST(OcResultWindow, TheTypedOrbitAndTheSkippedLinesStandInTheHead) {
+    Started s;
+    std::vector<std::string> lines{obs_line("K24A00B")};
+    for (int i = 1; i <= 3; ++i) lines.push_back(obs_line("C51 " + std::to_string(i), "C51"));
+    s.openOc(lines);
+    s.dialogs.orbitAnswer = [](OrbitParamModel& m) { m.chooseElements(); };
+    ASSERT_TRUE(s.app.routeCommand(cmd::kOcOrbit));
+    // The typed orbit as the orbit input dialog leaves it: the single-orbit
+    // file in the order of the record (Designation H G Epoch M Peri Node i e
+    // n).
+    zelvomat::OrbitFieldTexts texts;
+    texts.fill(std::string());
+    const std::pair<int, const char*> typed[] = {{1, "K24A00B"},  {2, "15.20"},     {3, "0.15"},  {4, "2460800.5"},
+                                                 {5, "123.4567"}, {7, "12.345"},    {8, "45.67"}, {9, "7.89"},
+                                                 {10, "0.12345"}, {11, "0.2345678"}};
+    for (const auto& [code, text] : typed) texts[static_cast<std::size_t>(code - 1)] = text;
+    const auto order = zelvomat::parse_column_order(s.ocView()->choices().taskRecord.substr(1178, 20));
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(zelvomat::write_introduced_orbit(s.path("eelm.omc"), texts, *order).ok());
+    s.pkg.lib.checks.push_back({0, 0, 0});
+    for (int i = 1; i <= 3; ++i) s.pkg.lib.checks.push_back({9, 78, 80});
+    s.boxes.answers = {fw::Answer::Ok, fw::Answer::SkipAll};
+    const auto record = [](int r) { return ("record " + std::to_string(r) + std::string(70, ' ')).substr(0, 70); };
+    std::string hat;
+    for (int r = 1; r <= 6; ++r) hat += record(r);
+    s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("omc.hat"), hat); };
+    s.app.OnOcCalculate();
+    auto* result = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
+    ASSERT_NE(result, nullptr);
+
+    const std::string head = "                       O-C RESULT\r\n" + record(1).substr(0, 69) +
+                             "\r\n"
+                             "Orbit: Designation = K24A00B  H = 15.20  G = 0.15  Epoch = 2460800.5\r\n"
+                             "  M = 123.4567  Peri = 12.345  Node = 45.67  i = 7.89  e = 0.12345\r\n"
+                             "  n = 0.2345678\r\n"
+                             "Skipped lines: 3\r\n";
+    const auto exported = [&](const std::string& name) {
+        s.files.answers.push_back(s.path(name));
+        EXPECT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
+        const std::string text = read_file(s.pkg.work.path() / name);
+        return text.substr(0, text.find("record 2"));
+    };
+    EXPECT_EQ(exported("run.ocr"), head + "  \r\n");
+    // The printed page: the same lines over the residuals.
+    std::vector<std::string> printed;
+    for (const PrintItem& it :
+         layoutOcResultPage(1, 85 * 30, 3000, 45, result->resultHead(), result->title(), {std::string(70, 'l')}, 68)
+             .items)
+        printed.push_back(it.text);
+    ASSERT_GE(printed.size(), 12u);
+    EXPECT_EQ(printed[2], "  M = 123.4567  Peri = 12.345  Node = 45.67  i = 7.89  e = 0.12345");
+    EXPECT_EQ(printed[4], "Skipped lines: 3");
+    EXPECT_EQ(printed[10], record(6));
+    EXPECT_EQ(printed[11], std::string(68, 'l'));
+
+    // A selection of the run: its head is the run's.
+    SeparationChoice c;
+    c.separation = 1;
+    s.dialogs.sepAnswer = c;
+    s.pkg.lib.onRun = nullptr;
+    s.pkg.lib.sepCount = 1;
+    s.app.OnOcSeparate();
+    auto* selection = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection, result);
+    EXPECT_FALSE(selection->fromRun());
+    EXPECT_EQ(exported("selection.ocr").substr(0, head.size()), head);
 }
 
 // Counts the pages and keeps the page info of each.

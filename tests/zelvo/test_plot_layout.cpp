@@ -6,19 +6,28 @@
 // metafiles' frames are the bounds of what they draw.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/emfdc.h"
+#include "framework/qtdc.h"
 #include "framework/recorddc.h"
 #include "shell_support.h"
 #include "zelvo/graphics/elplot.h"
 #include "zelvo/graphics/orbitscene.h"
 #include "zelvo/graphics/trackplot.h"
+
+extern "C" {
+#include <uemf.h>
+}
 
 namespace {
 
@@ -208,6 +217,165 @@ TEST(PlotLayout, DistributionTextsStandClearAndTheAxesCarryValues) {
     }
 }
 
+// The points of a distribution printed on A4 at 600 dpi, drawn into the
+// page's raster directly and through a painter as a printer takes it: each
+// point covers as many device pixels as a screen pixel covers paper (6 x 6
+// at 600 dpi), not one speck of 1/600 inch. The points are 20 x 20 apart on
+// the grid of the field, so none covers another.
+TEST(PlotLayout, DistributionPointsShowOnPaper) {
+    constexpr fw::Colorref kDots = 0x0000FF;
+    DistColors colors = kDistPrintColors;
+    colors[4] = kDots;
+    const int side = 20;
+    for (const bool threeD : {false, true}) {
+        DistributionRequest r;
+        r.DistXElement = 10;
+        r.DistYElement = 8;
+        r.DistZElement = threeD ? 7 : 1;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j) r.DistPoints.push_back({1.0 + 0.1 * i, 0.02 * j, threeD ? 1.5 * i : 0.0});
+        r.limits = proposeDistribution(r.DistPoints, threeD);
+        for (const bool throughPainter : {false, true}) {
+            SCOPED_TRACE(std::string(threeD ? "3-D" : "2-D") + (throughPainter ? ", painter" : ", raster"));
+            QImage page(4961, 7016, QImage::Format_RGB32);
+            page.setDotsPerMeterX(static_cast<int>(std::lround(600 / 0.0254)));
+            page.setDotsPerMeterY(static_cast<int>(std::lround(600 / 0.0254)));
+            page.fill(Qt::white);
+            int count = 0;
+            {
+                QPainter painter(&page);
+                // A clipped painter is drawn through as on a printer's page.
+                if (throughPainter) painter.setClipRect(page.rect());
+                fw::QtDc dc(painter);
+                ASSERT_NEAR(dc.device().dpiX, 600, 1);
+                const fw::Size canvas = preparePlotPage(dc, page.width(), page.height());
+                count = drawDistribution(dc, r, colors, plotDefaultFont(), canvas);
+            }
+            EXPECT_EQ(count, side * side);
+            long long painted = 0;
+            const QRgb dot = qRgb(0xFF, 0, 0);
+            for (int y = 0; y < page.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+                for (int x = 0; x < page.width(); ++x) painted += (line[x] & 0xFFFFFF) == (dot & 0xFFFFFF) ? 1 : 0;
+            }
+            // 36 pixels a point where the points stand apart; a point on
+            // the field's edge may lose a part under the outline.
+            EXPECT_GE(painted, 30LL * count);
+            EXPECT_LE(painted, 36LL * count);
+        }
+    }
+}
+
+// The texts of a metafile as its ExtTextOutW records give them: the text
+// and its box in device units (bounds inclusive, made exclusive here).
+std::vector<TextBox> metafile_texts(const std::vector<std::uint8_t>& emf, fw::Rect& header) {
+    std::vector<TextBox> out;
+    const auto* h = reinterpret_cast<const U_EMRHEADER*>(emf.data());
+    header = {h->rclBounds.left, h->rclBounds.top, h->rclBounds.right, h->rclBounds.bottom};
+    for (std::size_t at = 0; at + 8 <= emf.size();) {
+        const auto* rec = reinterpret_cast<const U_EMR*>(emf.data() + at);
+        if (rec->nSize < 8 || at + rec->nSize > emf.size()) {
+            ADD_FAILURE() << "a record runs past the file at " << at;
+            break;
+        }
+        if (rec->iType == U_EMR_EXTTEXTOUTW) {
+            const auto* t = reinterpret_cast<const U_EMREXTTEXTOUTW*>(rec);
+            std::string text;
+            const auto* chars = emf.data() + at + t->emrtext.offString;
+            for (std::uint32_t k = 0; k < t->emrtext.nChars; ++k) text += static_cast<char>(chars[2 * k]);
+            out.push_back(
+                {text, {t->rclBounds.left, t->rclBounds.top, t->rclBounds.right + 1, t->rclBounds.bottom + 1}});
+        }
+        at += rec->nSize;
+    }
+    return out;
+}
+
+// A metafile's bounds (inclusive) within the device it was made for.
+void expect_within(const fw::Rect& bounds, const fw::DeviceInfo& device) {
+    EXPECT_GE(bounds.left, 0);
+    EXPECT_GE(bounds.top, 0);
+    EXPECT_LT(bounds.right, device.width);
+    EXPECT_LT(bounds.bottom, device.height);
+}
+
+bool is_value(const std::string& t) { return !t.empty() && t.find_first_not_of("-0123456789.") == std::string::npos; }
+
+// The values of the ticks stand apart: two in one row at least the width of
+// a character ("0" of the labels' font) apart, two in one column not
+// touching.
+void expect_values_apart(const std::vector<TextBox>& texts) {
+    std::vector<TextBox> values;
+    for (const TextBox& t : texts)
+        if (is_value(t.text)) values.push_back(t);
+    ASSERT_GE(values.size(), 4u);
+    int charWidth = std::numeric_limits<int>::max();
+    for (const TextBox& v : values) charWidth = std::min(charWidth, v.box.width() / static_cast<int>(v.text.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t j = i + 1; j < values.size(); ++j) {
+            const fw::Rect &a = values[i].box, &b = values[j].box;
+            SCOPED_TRACE("\"" + values[i].text + "\" and \"" + values[j].text + "\"");
+            const bool row = a.top < b.bottom && b.top < a.bottom;
+            const bool column = a.left < b.right && b.left < a.right;
+            if (row) {
+                EXPECT_GE(std::max(b.left - a.right, a.left - b.right), charWidth - 1);
+            }
+            if (column) {
+                EXPECT_GE(std::max(b.top - a.bottom, a.top - b.bottom), 1);
+            }
+        }
+}
+
+// The distribution of e over a (the a-e plot of the catalogue), drawn in a
+// window and saved as its metafile: the values of the ticks stand apart in
+// both, with as many decimals on the two axes over the same range, and the
+// metafile's bounds lie within the window it was made for.
+TEST(PlotLayout, DistributionValuesStandApartInTheWindowAndTheMetafile) {
+    struct Case {
+        const char* what;
+        double aLo, aHi, eLo, eHi;
+        fw::DeviceInfo window;
+    };
+    const Case cases[] = {
+        {"a-e of the catalogue", 1.0, 5.5, 0.0, 0.9, {1598, 899, 96, 96}},
+        {"a-e, a small window", 1.0, 5.5, 0.0, 0.9, {640, 480, 96, 96}},
+        {"the same range on both axes", 0.0, 1.0, 0.0, 1.0, {1598, 899, 96, 96}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DistributionRequest r;
+        r.DistXElement = 10;
+        r.DistYElement = 8;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> a(c.aLo, c.aHi), e(c.eLo, c.eHi);
+        for (int k = 0; k < 2783; ++k) r.DistPoints.push_back({a(rng), e(rng), 0});
+        r.limits = {c.aLo, c.aHi, c.eLo, c.eHi, 0, 0};
+        const fw::Size canvas = windowCanvas({c.window.width, c.window.height}, distributionMinimumCanvas());
+        fw::RecordingDc rec(c.window);
+        rec.setMapMode(fw::MapMode::Text);
+        drawDistribution(rec, r, kDistDefaultColors, plotDefaultFont(), canvas);
+        expect_clear_and_inside(rec, c.window);
+        expect_values_apart(text_boxes(rec));
+        // One count of decimals for every value of the plot when the axes
+        // share their range.
+        if (c.aLo == c.eLo && c.aHi == c.eHi) {
+            std::set<std::size_t> decimals;
+            for (const TextBox& t : text_boxes(rec))
+                if (is_value(t.text))
+                    decimals.insert(t.text.find('.') == std::string::npos ? 0 : t.text.size() - t.text.find('.') - 1);
+            EXPECT_EQ(decimals.size(), 1u);
+        }
+        fw::EmfDc emf(c.window);
+        emf.setMapMode(fw::MapMode::Text);
+        drawDistribution(emf, r, kDistDefaultColors, plotDefaultFont(), canvas);
+        fw::Rect header;
+        const std::vector<TextBox> metafile = metafile_texts(emf.bytes(), header);
+        EXPECT_EQ(metafile.size(), text_boxes(rec).size());
+        expect_values_apart(metafile);
+        expect_within(header, c.window);
+    }
+}
+
 // ---- The orbit view -------------------------------------------------------------------------
 
 using zelvo::orbit::ElementSet;
@@ -392,25 +560,30 @@ TEST(PlotLayout, TrackPictureTextsStandClearOnScreenPaperAndMetafile) {
             EXPECT_GE(hours, 2);
             for (const char* name : {"1  Ceres", "2  Pallas", "3  Juno"}) EXPECT_TRUE(has_text(dc, name)) << name;
         }
-        // The metafile: one unit a pixel, its frame the bordered picture.
-        const fw::DeviceInfo reference{1600, 1000, 96, 96};
-        fw::EmfDc emf(reference);
-        fw::RecordingDc same(reference);
-        pic.MetafileMode = true;
-        for (fw::Dc* dc : {static_cast<fw::Dc*>(&emf), static_cast<fw::Dc*>(&same)})
-            pic.render(Pass::Whole, *dc, reference.width, reference.height, true);
-        pic.MetafileMode = false;
-        const fw::Rect drawn = drawn_bounds(same), bounds = emf.bounds();
-        EXPECT_NEAR(bounds.left, drawn.left, 1);
-        EXPECT_NEAR(bounds.top, drawn.top, 1);
-        EXPECT_NEAR(bounds.right, drawn.right, 1);
-        EXPECT_NEAR(bounds.bottom, drawn.bottom, 1);
-        for (const TextBox& t : text_boxes(same)) {
-            SCOPED_TRACE(t.text);
-            EXPECT_GE(t.box.left, bounds.left);
-            EXPECT_LE(t.box.right, bounds.right + 1);
-            EXPECT_GE(t.box.top, bounds.top);
-            EXPECT_LE(t.box.bottom, bounds.bottom + 1);
+        // The metafile: the picture as the window of its device shows it,
+        // its frame the bordered picture, within the device.
+        for (const fw::DeviceInfo reference : {fw::DeviceInfo{1600, 1000, 96, 96}, fw::DeviceInfo{1598, 899, 96, 96}}) {
+            SCOPED_TRACE(std::to_string(reference.width) + " x " + std::to_string(reference.height));
+            fw::EmfDc emf(reference);
+            fw::RecordingDc same(reference);
+            pic.MetafileMode = true;
+            for (fw::Dc* dc : {static_cast<fw::Dc*>(&emf), static_cast<fw::Dc*>(&same)})
+                pic.render(Pass::Whole, *dc, reference.width, reference.height, true);
+            pic.MetafileMode = false;
+            const fw::Rect drawn = drawn_bounds(same), bounds = emf.bounds();
+            EXPECT_NEAR(bounds.left, drawn.left, 1);
+            EXPECT_NEAR(bounds.top, drawn.top, 1);
+            EXPECT_NEAR(bounds.right, drawn.right, 1);
+            EXPECT_NEAR(bounds.bottom, drawn.bottom, 1);
+            expect_within(bounds, reference);
+            expect_clear_and_inside(same, reference);
+            for (const TextBox& t : text_boxes(same)) {
+                SCOPED_TRACE(t.text);
+                EXPECT_GE(t.box.left, bounds.left);
+                EXPECT_LE(t.box.right, bounds.right + 1);
+                EXPECT_GE(t.box.top, bounds.top);
+                EXPECT_LE(t.box.bottom, bounds.bottom + 1);
+            }
         }
     }
 }

@@ -781,8 +781,10 @@ TEST(IdCalcRecords, LayoutOfMatchesAndNotFound) {
     r = id_result_record(line, false, m);
     EXPECT_EQ(r.substr(0, 13), std::string(13, ' '));
     EXPECT_EQ(r.substr(29, 8), std::string(8, ' '));
+    // Not found: the line's designation, date and observatory code stay.
     r = id_not_found_record(line);
-    EXPECT_EQ(r, line.substr(0, 13) + std::string(24, ' ') + "Object not found" + std::string(29, ' '));
+    EXPECT_EQ(r, line.substr(0, 13) + "2025 03 15.12345" + std::string(8, ' ') + "Object not found" +
+                     std::string(24, ' ') + line.substr(77, 3) + "  ");
 }
 
 // ---- Runs on the package ------------------------------------------------------------------
@@ -937,6 +939,11 @@ TEST_F(IdCalcPackage, LineOfNoObjectIsNotFoundAndTheHeaderCarriesTheTolerances) 
     const auto recs = read_records("result.id4");
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0], id_not_found_record(far.text));
+    // The row names the observation: its designation, date and observatory.
+    EXPECT_EQ(recs[0].substr(0, 13), far.text.substr(0, 13));
+    EXPECT_EQ(recs[0].substr(13, 16), "2025 06 01.50000");
+    EXPECT_EQ(recs[0].substr(37, 16), "Object not found");
+    EXPECT_EQ(recs[0].substr(77, 3), "000");
     const auto hat = read_records("ide.hat");
     ASSERT_EQ(hat.size(), 7u);
     EXPECT_EQ(hat[5].substr(55, 6), "  30.0");

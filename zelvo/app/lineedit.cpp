@@ -47,11 +47,18 @@ std::string formatLine(std::string_view text, int key) {
     return line;
 }
 
-int ReportControlError(int code, int lineIndex) {
+std::string acceptedDateSpan(int task, int firstYear, int lastYear) {
+    if (task == 3) return "1800-01-01 to 2100-12-31";
+    if (firstYear < 1 || lastYear < firstYear || lastYear > 9999) return {};
+    return std::to_string(firstYear) + "-11-01 to " + std::to_string(lastYear) + "-03-31";
+}
+
+int ReportControlError(int code, int lineIndex, const std::string& dateSpan) {
     const std::string_view what = code >= 0 && code < static_cast<int>(ControlErrorText.size())
                                       ? ControlErrorText[static_cast<std::size_t>(code)]
                                       : std::string_view("Unknown error");
     std::string text = std::string(what) + " in line " + std::to_string(static_cast<long long>(lineIndex) + 1);
+    if (code == 7 && !dateSpan.empty()) text += ".\nThe dates accepted: " + dateSpan + ".";
     if (code == 3) {
         text += ". \n Geocenter?";
         return fw::message(text, fw::Buttons::YesNo, fw::Icon::Question) == fw::Answer::Yes ? 0 : 1;
@@ -159,7 +166,7 @@ BatchLine check_line(LineEditSession& session, Library& lib, TaskDialogs& dialog
         if (batch != nullptr &&
             std::find(batch->skippedErrors.begin(), batch->skippedErrors.end(), r[0]) != batch->skippedErrors.end())
             return skip();
-        if (ReportControlError(r[0], session.row) == 0) {
+        if (ReportControlError(r[0], session.row, session.dateSpan) == 0) {
             if (window.document != nullptr) window.document->setModified();
             SetGeocentricCode(session.row, window);
             r[0] = 0;

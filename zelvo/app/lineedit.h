@@ -51,8 +51,16 @@ std::string formatLine(std::string_view text, int key);
 
 // ControlErrorText[code] + " in line " + (lineIndex + 1): for code 3 asks
 // "Geocenter?" (Yes: 0, the caller puts the geocentre in; No: 1), for the
-// others an OK box and 1.
-int ReportControlError(int code, int lineIndex);
+// others an OK box and 1. The date error (7) names the dates the check
+// accepts (dateSpan, acceptedDateSpan below) when they are known.
+int ReportControlError(int code, int lineIndex, const std::string& dateSpan = {});
+
+// The dates the line check of task accepts, as its date error names them:
+// plate and identification lines (tasks 1, 2) from 1 November of the data
+// package's first year to 31 March of its last ("2024-11-01 to 2028-03-31"),
+// empty when the package's years are not known (0); O-C lines (task 3) from
+// 1800 to 2100.
+std::string acceptedDateSpan(int task, int firstYear, int lastYear);
 
 // One edit of a line of a list, from the command that starts it to its
 // end: the row under edit, whether the line is new (the editor then starts
@@ -63,6 +71,7 @@ struct LineEditSession {
     int newLine = 0;  // 0 an existing line, 1 inserted, 2 added
     std::array<int, 4> check{};
     std::string savedText;
+    std::string dateSpan;  // the dates the check accepts (acceptedDateSpan)
 };
 
 // Edits one line in the String Editor: the session's row when a line is

@@ -86,6 +86,51 @@ ColumnOrder parseOrder(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> typedOrbitLines(const std::string& workDir, const std::string& taskRecord, bool ephemerisTask,
+                                         bool cometMode, std::size_t width) {
+    // The key as the task drivers read it: a catalogue key, or the first
+    // letter F for a file of orbits, "XYZ" after it for coordinates.
+    const std::string key = recordField(taskRecord, ef::objectKey);
+    std::string upper = key;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "EELM" && upper != "XXYZ") return {};
+    const bool elements = upper == "EELM";
+    const ColumnOrder order = parseOrder(recordField(taskRecord, elements ? ef::elementOrder : ef::coordinateOrder));
+    const auto texts = zelvomat::read_introduced_orbit(
+        workDir + std::string(zelvomat::single_orbit_file(elements, ephemerisTask)), order);
+    if (!texts) return {};
+    const auto captions = columnCaptions(elements);
+    std::vector<std::string> pieces = {"Orbit:"};
+    for (const int code : order) {
+        if (code <= 0 || code > zelvomat::kOrbitColumnCodes) continue;
+        const std::string value = trim((*texts)[static_cast<std::size_t>(code - 1)]);
+        if (!value.empty()) pieces.push_back(trim(captions[static_cast<std::size_t>(code)]) + " = " + value);
+    }
+    if (cometMode)
+        if (const auto a =
+                zelvomat::read_nongrav_texts(workDir + std::string(zelvomat::nongrav_file(ephemerisTask)), elements)) {
+            const char* const names[3] = {"A1", "A2", "A3"};
+            for (std::size_t k = 0; k < 3; ++k)
+                if (!trim((*a)[k]).empty()) pieces.push_back(std::string(names[k]) + " = " + trim((*a)[k]));
+        }
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : pieces) {
+        if (line.empty()) {
+            line = piece;
+        } else if (line == pieces.front() && line.size() + 1 + piece.size() <= width) {
+            line += " " + piece;
+        } else if (line.size() + 2 + piece.size() > width) {
+            lines.push_back(line);
+            line = "  " + piece;
+        } else {
+            line += "  " + piece;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 // ---- Tables ------------------------------------------------------------------
 
 int orbitFieldCode(int field) { return field <= kFieldQ ? field + 1 : field - 8; }

@@ -96,6 +96,14 @@ std::string compactOrderText(const zelvomat::ColumnOrder& order);
 // A nongravitational parameter that reads as 0 (or as no number) must be
 // exactly "0.0" (after trimming).
 bool nongravTextAcceptable(std::string_view text);
+// The typed single orbit of a task as lines of a result's head: "Orbit:"
+// and the fields of the record's column order for the orbit's form
+// ("Designation = 2012AB", "H = 15.2", ..., in the comets edition A1, A2,
+// A3 as well), two blanks apart, in lines of at most width characters.
+// Nothing when the task record names no typed single orbit (the catalogue's
+// orbits, a file of orbits) or its file cannot be read.
+std::vector<std::string> typedOrbitLines(const std::string& workDir, const std::string& taskRecord, bool ephemerisTask,
+                                         bool cometMode, std::size_t width);
 
 class OrbitInputModel {
 public:

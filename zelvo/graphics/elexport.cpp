@@ -27,7 +27,7 @@ void putElements(std::string& out, const char* rec, const char* sep) {
     static constexpr Field kFields[9] = {{txt::kH, 5},    {txt::kG, 5}, {txt::kM, 9},  {txt::kPeri, 9}, {txt::kNode, 9},
                                          {txt::kIncl, 9}, {txt::kE, 9}, {txt::kN, 10}, {txt::kA, 11}};
     for (const Field& f : kFields) {
-        putRight(out, textField(rec, f.offset), f.width);
+        putRight(out, f.offset == txt::kG ? slope_text(rec) : textField(rec, f.offset), f.width);
         if (f.offset != txt::kA) out += f.offset == txt::kG ? "  " : sep;
     }
 }

@@ -139,6 +139,14 @@ std::string number_text(std::int32_t number) {
     return buf;
 }
 
+std::string_view slope_text(const char* record) {
+    const std::string_view g = textField(record, txt::kG);
+    if (!trimBlanks(textField(record, txt::kH)).empty()) return g;
+    const std::string t = trimBlanks(g);
+    const bool zero = !t.empty() && t.find_first_not_of("0.") == std::string::npos && t.find('0') != std::string::npos;
+    return zero ? std::string_view() : g;
+}
+
 std::string trimBlanks(std::string_view t) {
     const std::size_t b = t.find_first_not_of(' ');
     if (b == std::string_view::npos) return {};
@@ -219,7 +227,7 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
         }
         const ElementRecord rec = cache_->record(r);
         if (rec.absent()) continue;
-        if (active && !passesElementRows(q, r, rec, cache_->text(r))) continue;
+        if (active && !passesElementRows(q, r, setup_.numbered, rec, cache_->text(r))) continue;
         if (code == kCodeOppositionMagnitude && !(rec.a * (1 + rec.e) > 1.1)) continue;
         // The library's MOID is costly: an object whose MOID cannot pass the
         // Function row (its orbit is farther from the fixed one than the
@@ -304,6 +312,7 @@ std::string ElementList::cellText(int row, int column) {
     static constexpr std::size_t kOffsets[11] = {0,          txt::kName, txt::kH, txt::kG, txt::kM, txt::kPeri,
                                                  txt::kNode, txt::kIncl, txt::kE, txt::kN, txt::kA};
     if (column < 1 || column > 10) return {};
+    if (column == kColumnG) return std::string(slope_text(rowText(row)));
     return std::string(textField(rowText(row), kOffsets[column]));
 }
 

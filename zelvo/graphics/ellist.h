@@ -144,4 +144,10 @@ std::string number_text(std::int32_t number);
 // Trims blanks on both sides.
 std::string trimBlanks(std::string_view t);
 
+// The G of a text record as the list, the export and the print show it: as
+// the record holds it, but blank for an object without H whose G reads 0
+// (a comet whose catalogue gives no magnitude: the package gives it H and
+// G both 0), which has no magnitude law to show.
+std::string_view slope_text(const char* record);
+
 }  // namespace zelvo::elements

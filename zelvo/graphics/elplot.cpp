@@ -172,7 +172,9 @@ HistLimitTexts histLimitTexts(double min, double max, double step, std::string_v
 
 LimitCheck checkHistLimits(const HistLimitTexts& t) {
     LimitCheck c;
-    const auto min = decimalValue(t.min), max = decimalValue(t.max), step = decimalValue(t.step);
+    // Each field holds one number and nothing else, as in the distribution
+    // dialog: "abc" is no 0.
+    const auto min = number_field(t.min), max = number_field(t.max), step = number_field(t.step);
     const auto refuse = [&](const char* message, HistField focus) {
         c.message = message;
         c.focus = focus;
@@ -414,13 +416,18 @@ void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colo
     const int tickLong = std::max(7, h / 4), tickShort = std::max(5, h / 6);
     const int left = margin + labelWidth + gap + tickLong;
 
-    // X labels: the values at every second step of u bins, without the
-    // blanks that pad them.
+    // X labels: the values at every second step of u bins up to Max,
+    // without the blanks that pad them.
     const int bins = std::max(1, l.bins);
     const int u = std::max(1, l.xTickStep);
+    const double range = r.HistMax - r.HistMin;
+    const double steps = range > 0 && r.HistStep > 0 ? range / r.HistStep : bins;
     std::vector<std::string> xLabels;
-    for (int k = 0; 2 * k * u <= bins; ++k)
+    std::vector<double> xSteps;  // the labels' places in steps from Min
+    for (int k = 0; 2.0 * k * u <= steps + 1e-9 * std::max(1.0, steps); ++k) {
         xLabels.push_back(trimBlanks(xLabel(r.HistElement, r.HistStep, r.HistMin + 2.0 * r.HistStep * u * k)));
+        xSteps.push_back(std::min(2.0 * k * u, steps));
+    }
     int xLabelWidth = 0;
     for (const std::string& s : xLabels) xLabelWidth = std::max(xLabelWidth, dc.textExtent(s).cx);
     const int right = std::max(left + bins, W - margin - xLabelWidth / 2 - 1);
@@ -455,14 +462,18 @@ void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colo
         if (spacing <= 0) break;
     }
 
+    // The X axis runs from Min to Max: a bin edge k steps from Min stands
+    // at its value, and the last bin, which ends at Max, is as much narrower
+    // as it is shorter.
+    const auto stepX = [&](double k) {
+        return left + static_cast<int>(std::lround(std::clamp(k / steps, 0.0, 1.0) * plotW));
+    };
+    const auto binX = [&](int k) { return k >= bins ? right : stepX(k); };
     // X ticks at every second step of u bins, each label centred under its
     // tick; labels that would touch the one before are left out.
-    const auto binX = [&](int k) {
-        return left + static_cast<int>(std::lround(static_cast<double>(k) * plotW / bins));
-    };
     int lastLabelRight = std::numeric_limits<int>::min();
     for (int k = 0; k < static_cast<int>(xLabels.size()); ++k) {
-        const int x = binX(2 * k * u);
+        const int x = stepX(xSteps[static_cast<std::size_t>(k)]);
         dc.moveTo(x, base);
         const std::string& s = xLabels[static_cast<std::size_t>(k)];
         const int w = dc.textExtent(s).cx;
@@ -821,17 +832,27 @@ int drawDistribution(fw::Dc& dc, const DistributionRequest& r, const DistColors&
     // Axis titles, then the values of the ticks wherever they stand clear.
     const std::string xTitle = "X [ " + xt + " ]", yTitle = "Y [ " + yt + " ]", zTitle = "Z [ " + zt + " ]";
     // The values of the ticks: at every tick, or every second, fifth or
-    // tenth when they would touch each other; each one drawn where it
-    // stands clear of the texts before it.
+    // tenth when they would come closer to each other than a character's
+    // width across or half a gap up and down; each one drawn where it stands
+    // clear of the texts before it. Their decimals are those of the ticks'
+    // spacing, whichever of them are labelled, so that two axes over the
+    // same range read alike.
+    const int apartX = std::max(2, texts.width("0")), apartY = std::max(2, gap / 2);
     const auto values = [&](double lo, double hi, const auto& place) {
         const double range = hi - lo;
         for (int stride : {1, 2, 5, 10}) {
             std::vector<std::pair<fw::Rect, std::string>> labels;
             bool clear = true;
             for (int k = 0; k <= 10; k += stride) {
-                std::string text = tickText(lo + range * k / 10.0, range * stride / 10.0);
+                std::string text = tickText(lo + range * k / 10.0, range / 10.0);
                 const fw::Rect b = place(k, text);
-                for (const auto& other : labels) clear = clear && !overlap(b, other.first);
+                const fw::Rect room{b.left - apartX / 2, b.top - apartY / 2, b.right + (apartX + 1) / 2,
+                                    b.bottom + (apartY + 1) / 2};
+                for (const auto& other : labels) {
+                    const fw::Rect& o = other.first;
+                    clear = clear && !overlap(room, {o.left - apartX / 2, o.top - apartY / 2,
+                                                     o.right + (apartX + 1) / 2, o.bottom + (apartY + 1) / 2});
+                }
                 labels.emplace_back(b, std::move(text));
             }
             if (!clear && stride != 10) continue;

@@ -109,7 +109,8 @@ struct LimitCheck {
     HistField focus = HistField::None;
     double min = 0, max = 0, step = 0;
 };
-// OK of dialog 111 on its three texts.
+// OK of dialog 111 on its three texts; a field that holds anything but one
+// number is refused ("Please enter a number.", as dialog 116 does).
 LimitCheck checkHistLimits(const HistLimitTexts& t);
 
 enum class DistField { None, XMin, YMin, ZMin };
@@ -194,8 +195,9 @@ fw::Size preparePlotPage(fw::Dc& dc, int width, int height);
 // Draws a histogram on the canvas (0, 0)-(canvas) in logical units, with no
 // background fill of its own: the title and the statistics at the top,
 // broken into lines that fit, the Y axis with its labels at the left, the X
-// labels below, the bars filling the rest. Printing draws the bars as
-// outlines.
+// labels below (none past Max), the bars filling the rest: the X axis runs
+// from Min to Max, so the last bar, whose interval ends at Max, ends there.
+// Printing draws the bars as outlines.
 void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colors, const fw::LogFont& font,
                    bool printing, fw::Size canvas);
 

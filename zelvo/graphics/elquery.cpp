@@ -77,9 +77,10 @@ bool rowPassesText(const QueryRow& row, std::string_view v) {
                      compareCaseBlind(v, row.textUpper) <= 0 || startsWithCaseBlind(v, row.textUpper));
 }
 
-bool passesElementRows(const ElementQuery& q, std::int32_t r, const ElementRecord& rec, const char* textRecord) {
+bool passesElementRows(const ElementQuery& q, std::int32_t r, std::int32_t numbered, const ElementRecord& rec,
+                       const char* textRecord) {
     const auto& rows = q.rows;
-    if (!rowPassesIndex(rows[kNumber], r)) return false;
+    if (rows[kNumber].flags != 0 && (r >= numbered || !rowPassesIndex(rows[kNumber], r))) return false;
     if (rows[kName].flags != 0 && !rowPassesText(rows[kName], textField(textRecord, txt::kName))) return false;
     for (int k = kH; k <= kA; ++k) {
         const QueryRow& row = rows[static_cast<std::size_t>(k)];

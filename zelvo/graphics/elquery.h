@@ -99,8 +99,12 @@ int compareCaseBlind(std::string_view a, std::string_view b, std::size_t max = s
 bool startsWithCaseBlind(std::string_view text, std::string_view prefix);
 
 // The element rows (Number .. a) for the object of record index r with its
-// records; the Function row is tested by the list with the derived value.
-bool passesElementRows(const ElementQuery& q, std::int32_t r, const ElementRecord& rec, const char* textRecord);
+// records, of a catalogue whose first `numbered` records are the numbered
+// objects (record r holds number r + 1); an unnumbered object has no number
+// and so passes no condition on the Number row. The Function row is tested
+// by the list with the derived value.
+bool passesElementRows(const ElementQuery& q, std::int32_t r, std::int32_t numbered, const ElementRecord& rec,
+                       const char* textRecord);
 
 // ---- Helpers of the dialog ------------------------------------------------------------
 

@@ -982,18 +982,17 @@ void TrackPicture::render(Pass pass, fw::Dc& dc, int width, int height, bool cle
     if (clear) dc.fillRect(fw::Rect{0, 0, width, height}, fw::Brush::solid(colors[Background]));
     const int level = dc.saveDC();
     const fw::LogFont oldFont = dc.selectFont(LabelFont);
-    if (!MetafileMode) {
-        // The whole picture, the legend at the right included, in the
-        // window: 1000 units high, as wide as the legend needs.
-        dc.setMapMode(fw::MapMode::Isotropic);
-        dc.setWindowExt(1000, 1000);
-        dc.setViewportExt(width, -height);
-        dc.setWindowExt(pictureRight(dc), 1000);
-        dc.setViewportExt(width, -height);
-        dc.setViewportOrg(0, height / 2);
-    } else {
-        dc.setMapMode(fw::MapMode::Text);
-    }
+    // The whole picture, the legend at the right included, in the window:
+    // 1000 units high, as wide as the legend needs. The metafile, whose y
+    // are negated, fits the same window, so that it stays within the device
+    // it is made for, as the window shows it.
+    const int flip = MetafileMode ? 1 : -1;
+    dc.setMapMode(fw::MapMode::Isotropic);
+    dc.setWindowExt(1000, 1000);
+    dc.setViewportExt(width, flip * height);
+    dc.setWindowExt(pictureRight(dc), 1000);
+    dc.setViewportExt(width, flip * height);
+    dc.setViewportOrg(0, height / 2);
     const fw::Colorref oldText = dc.setTextColor(colors[Text]);
     const fw::BkMode oldBk = dc.setBkMode(fw::BkMode::Transparent);
     switch (pass) {

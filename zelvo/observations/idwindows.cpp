@@ -136,10 +136,12 @@ void CIndentView::OnFileSaveAs() {
 
 // ---- Identification result ------------------------------------------------------------
 
-std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::vector<std::string>& lines) {
+std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::string& skipped,
+                         const std::vector<std::string>& lines) {
     std::string out = "              IDENTIFICATION LIST\r\n";
     if (head)
         for (const std::string& h : *head) out += h.substr(0, 80) + "\r\n";
+    if (!skipped.empty()) out += skipped + "\r\n";
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }
@@ -157,8 +159,9 @@ PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesP
                             static_cast<int>(lines.size()));
 }
 
-CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance)
-    : RunResultView(ctx, lib) {
+CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance,
+                                     std::string skipped)
+    : RunResultView(ctx, lib), skipped_(std::move(skipped)) {
     run_.counters = ctx.IdRun;
     run_.tolDecl = tolerance[0];
     run_.tolRA = tolerance[1];
@@ -227,13 +230,18 @@ void CIndentResultView::OnFileSaveAs() {
     if (!path) return;
     const auto head = readHeadFile(ctx_.WorkDir + std::string(files::kIdentificationHeader), 0, 7);
     if (!head) fw::message(kNoHead);
-    saveTextFile(*path, idExportText(head, lines()));
+    saveTextFile(*path, idExportText(head, skipped_, lines()));
 }
 
 void CIndentResultView::onBeginPrinting(fw::PrintInfo& info) {
     if (!beginRecordPrinting(info, 40, true)) return;
     head_ = readHeadFile(ctx_.WorkDir + std::string(files::kIdentificationHeader), 0, 7);
     if (!head_) fw::message(kNoHead);
+    // The lines the run left out are said under the head.
+    if (!skipped_.empty()) {
+        if (!head_) head_.emplace();
+        head_->push_back(skipped_);
+    }
 }
 
 PrintPage CIndentResultView::layoutPage(const fw::PrintInfo& info) const {

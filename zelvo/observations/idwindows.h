@@ -92,9 +92,11 @@ public:
 };
 
 // The *.idr export: "              IDENTIFICATION LIST", the head (the first
-// 80 characters of each record of "ide.hat"; none without it), then every
-// line in full; CR LF after each.
-std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::vector<std::string>& lines);
+// 80 characters of each record of "ide.hat"; none without it), the count of
+// the lines the run left out ("Skipped lines: N"; nothing when skipped is
+// empty), then every line in full; CR LF after each.
+std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::string& skipped,
+                         const std::vector<std::string>& lines);
 
 // A printed page of the result: the head records at y = (r + 1) h, the
 // lines (80 characters) at y = k h + trunc(1.1 h) + r h where r is the
@@ -112,9 +114,11 @@ struct IdRunState {
 
 class CIndentResultView final : public RunResultView {
 public:
-    // Takes the last identification run (IdRun, IdRunSerial) and the
-    // tolerances it was made with (Decl., R.A., arcsec).
-    CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance);
+    // Takes the last identification run (IdRun, IdRunSerial), the
+    // tolerances it was made with (Decl., R.A., arcsec) and the count of the
+    // lines it left out ("Skipped lines: N", empty for none), which its
+    // export and its pages carry under the head.
+    CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance, std::string skipped = {});
     ~CIndentResultView() override;
 
     void onInitialUpdate() override;
@@ -134,6 +138,7 @@ public:
 private:
     IdRunState run_;
     int rowCount_ = 0;
+    std::string skipped_;
 };
 
 // The plate object list (template "PlaLT"): the lines of the last plate

@@ -19,6 +19,7 @@
 #include "zelvo/app/lineedit.h"
 #include "zelvo/app/mainframe.h"
 #include "zelvo/app/tables.h"
+#include "zelvo/ephemeris/ephsetup.h"
 
 namespace zelvo {
 
@@ -174,7 +175,11 @@ bool LineEditor::checkLine(bool& retry) {
     }
     session_.newLine = 0;
     if (r[0] == 0) return true;
-    if (ReportControlError(r[0], i) == 0) {
+    if (r[0] == 7) {
+        const eph::PackageYears years = eph::packageYears(ctx_.WorkDir);
+        session_.dateSpan = acceptedDateSpan(shape_.checkTask, years.first, years.last);
+    }
+    if (ReportControlError(r[0], i, session_.dateSpan) == 0) {
         LineWindow w = window();
         SetGeocentricCode(session_.row, w);
         doc_.setModified();

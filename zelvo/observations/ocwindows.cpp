@@ -213,40 +213,39 @@ std::optional<std::vector<std::string>> readOcHeader(const std::string& path) {
     return out;
 }
 
-std::string ocExportText(const std::optional<std::vector<std::string>>& header, const std::string& title,
-                         const std::vector<std::string>& lines) {
-    std::string out = "                       O-C RESULT\r\n";
-    if (header) {
-        auto rec = [&](std::size_t i) { return i < header->size() ? (*header)[i].substr(0, 69) : std::string(); };
-        out += rec(0) + "\r\n" + title + "\r\n";
-        for (std::size_t i = 1; i < 6; ++i) out += rec(i) + "\r\n";
+std::vector<std::string> ocHeadLines(const OcResultHead& head, const std::string& title, std::size_t recordChars) {
+    std::vector<std::string> out;
+    const auto& records = head.records;
+    const auto rec = [&](std::size_t i) {
+        return i < records->size() ? (*records)[i].substr(0, recordChars) : std::string();
+    };
+    if (records) out.push_back(rec(0));
+    out.insert(out.end(), head.orbit.begin(), head.orbit.end());
+    if (!head.skipped.empty()) out.push_back(head.skipped);
+    if (records) {
+        out.push_back(title);
+        for (std::size_t i = 1; i < 6; ++i) out.push_back(rec(i));
     }
+    return out;
+}
+
+std::string ocExportText(const OcResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
+    std::string out = "                       O-C RESULT\r\n";
+    for (const std::string& h : ocHeadLines(head, title, 69)) out += h + "\r\n";
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }
 
-PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage,
-                             const std::optional<std::vector<std::string>>& header, const std::string& title,
-                             const std::vector<std::string>& lines, int lineChars) {
+PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const OcResultHead& head,
+                             const std::string& title, const std::vector<std::string>& lines, int lineChars) {
     PrintPage out;
-    const int h = pageHeight / std::max(1, linesPerPage + 7 + 4);
+    const std::vector<std::string> headLines = ocHeadLines(head, ltrim(title), std::string::npos);
+    const int r = static_cast<int>(headLines.size());
+    const int h = pageHeight / std::max(1, linesPerPage + std::max(r, 7) + 4);
     const int m = pageWidth / 85 >= 28 ? pageWidth / 85 : 0;
     out.lineHeight = h;
     out.charWidth = m;
-    if (header) {
-        std::size_t next = 0;
-        for (int j = 0; j <= 6; ++j) {
-            std::string text;
-            if (j == 1)
-                text = ltrim(title);
-            else if (next < header->size())
-                // The head's column captions keep their leading blanks:
-                // they stand over the columns of the lines printed below.
-                text = (*header)[next++];
-            out.items.push_back({4 * m, h * j + h, text});
-        }
-    }
-    const int r = header ? 7 : 0;
+    for (int j = 0; j < r; ++j) out.items.push_back({4 * m, h * j + h, headLines[static_cast<std::size_t>(j)]});
     for (int l = 0; l < linesPerPage; ++l) {
         const long long i = static_cast<long long>(page - 1) * linesPerPage + l;
         if (i < 0 || i >= static_cast<long long>(lines.size())) break;
@@ -258,14 +257,16 @@ PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesP
     return out;
 }
 
-COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle)
+COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle, std::optional<OcResultHead> head)
     : RunResultView(ctx, lib),
       key_(ctx.TaskCode > kTaskOcResult && ctx.TaskCode <= kTaskOcResult + 3
                ? ctx.TaskCode - 6
                : std::clamp((ctx.ObservationTypeCode / 10) % 10, 1, 3) + 3),
       fromRun_(ctx.OcResultFromRun != 0),
       title_(ctx.OcResultFromRun != 0 ? std::string("  ") : std::move(selectionTitle)),
-      level_(takeRowCountLevel(ctx)) {
+      level_(takeRowCountLevel(ctx)),
+      resultHead_(head ? std::move(*head)
+                       : OcResultHead{readOcHeader(ctx.WorkDir + std::string(files::kOcHeader)), {}, {}}) {
     if (fromRun_) run_ = {ctx.OcRun, ctx.OcLastRun, ctx.OcRunSerial};
     ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
@@ -335,20 +336,19 @@ void COCResView::OnFileSaveAs() {
     WaitCursor wait;
     const auto path = askSavePath("ocr", "O-C result files (*.ocr)|*.ocr|All files (*.*)|*.*||");
     if (!path) return;
-    const auto header = readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader));
-    if (!header) fw::message(kNoHead);
-    saveTextFile(*path, ocExportText(header, title_, lines()));
+    // The head of this window's run, whatever ran since.
+    if (!resultHead_.records) fw::message(kNoHead);
+    saveTextFile(*path, ocExportText(resultHead_, title_, lines()));
 }
 
 void COCResView::onBeginPrinting(fw::PrintInfo& info) {
     if (!beginRecordPrinting(info, key_, false)) return;
-    head_ = readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader));
-    if (!head_) fw::message(kNoHead);
+    if (!resultHead_.records) fw::message(kNoHead);
 }
 
 PrintPage COCResView::layoutPage(const fw::PrintInfo& info) const {
-    return layoutOcResultPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_, head_,
-                              title_, lines(), GetRecordLength(key_) - 2);
+    return layoutOcResultPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_,
+                              resultHead_, title_, lines(), GetRecordLength(key_) - 2);
 }
 
 void COCResView::onPrint(QPainter& painter, const fw::PrintInfo& info) { drawPrintPage(painter, layoutPage(info)); }

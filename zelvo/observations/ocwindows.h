@@ -109,20 +109,37 @@ fw::MenuItem lineWindowFileMenu();
 // "omc.hat": its 70-byte records (up to 6); nothing when it cannot be opened.
 std::optional<std::vector<std::string>> readOcHeader(const std::string& path);
 
-// The text export: "                       O-C RESULT", the head (record 1's
-// first 69 characters, title, records 2-6's first 69; none without the
-// header), then every line in full; CR LF after each.
-std::string ocExportText(const std::optional<std::vector<std::string>>& header, const std::string& title,
-                         const std::vector<std::string>& lines);
+// The head of an O-C result, as the run that made it left it: the records
+// of "omc.hat" that the run wrote (none when the file could not be read),
+// the lines of the typed single orbit the run used (none for the
+// catalogue's orbits and for a file of orbits, whose records name it), and
+// the count of the lines it left out ("Skipped lines: N"; empty for none).
+// A result window keeps its head, so that what it saves and prints, and
+// the selections made from it, describe its own run whatever ran since.
+struct OcResultHead {
+    std::optional<std::vector<std::string>> records;
+    std::vector<std::string> orbit;
+    std::string skipped;
+};
 
-// A printed page: h = H / (P + 11), m = W / 85 when at least 28, else 0; the
-// head at x = 4m, y = (j + 1) h (j = 1 the title, the others the records of
-// "omc.hat" without leading blanks); the lines (68 characters) at y = l h +
-// trunc(2.1 h) + 7 h (0 h without the head); the page number at (W/2 - 3m,
-// H - 2h).
-PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage,
-                             const std::optional<std::vector<std::string>>& header, const std::string& title,
-                             const std::vector<std::string>& lines, int lineChars);
+// The head lines of an export or a page, in order: record 1 (its first
+// recordChars characters), the orbit's lines, the skipped count, the title,
+// records 2-6 (their first recordChars; blank where the file has fewer);
+// without the records only the orbit's lines and the skipped count.
+std::vector<std::string> ocHeadLines(const OcResultHead& head, const std::string& title, std::size_t recordChars);
+
+// The text export: "                       O-C RESULT", the head lines
+// (records cut to 69 characters), then every line in full; CR LF after each.
+std::string ocExportText(const OcResultHead& head, const std::string& title, const std::vector<std::string>& lines);
+
+// A printed page with n head lines (7 with the whole head: the title and the
+// six records): h = H / (P + 4 + max(n, 7)), m = W / 85 when at least 28,
+// else 0; head line j at x = 4m, y = (j + 1) h (the title without its
+// leading blanks; the records of "omc.hat" keep theirs, so that the column
+// captions stand over their columns); the lines (lineChars characters) at
+// y = l h + trunc(2.1 h) + n h; the page number at (W/2 - 3m, H - 2h).
+PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const OcResultHead& head,
+                             const std::string& title, const std::vector<std::string>& lines, int lineChars);
 
 // The records of an O-C result, read with key 4 (70 bytes); never written
 // back.
@@ -144,8 +161,11 @@ public:
     // (its format key), OcResultFromRun (a run's result or a selection),
     // and for a run the counters, settings and serial of the last O-C run.
     // selectionTitle: the second title line of a selection (a run's is
-    // blank).
-    COCResView(AppContext& ctx, Library& lib, std::string selectionTitle = {});
+    // blank). head: the head of the run (for a selection, of the run it
+    // selects from); without it, the records of "omc.hat" as they stand
+    // when the window opens.
+    COCResView(AppContext& ctx, Library& lib, std::string selectionTitle = {},
+               std::optional<OcResultHead> head = std::nullopt);
     ~COCResView() override;
 
     void onInitialUpdate() override;
@@ -156,6 +176,7 @@ public:
     const OcRunState& run() const { return run_; }
     bool interrupted() const override { return fromRun_ && run_.counters.status < 0; }
     const std::string& title() const { return title_; }
+    const OcResultHead& resultHead() const { return resultHead_; }
     // Whether Continue may run; with report, the reason it may not is shown.
     bool continueAllowed(bool report) const;
 
@@ -174,6 +195,7 @@ private:
     std::string title_;
     OcRunState run_;
     int level_;
+    OcResultHead resultHead_;
 };
 
 // The menus of the O-C windows (resources 167 and 165).

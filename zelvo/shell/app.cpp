@@ -154,7 +154,7 @@ void TaskApp::registerTemplates() {
             addDocTemplate(std::make_unique<fw::DocTemplate>(
                 t.id, documentString(t), [] { return std::make_unique<CIndentResultDoc>(); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<CIndentResultView>(ctx_, lib_, idTolerance_); }));
+                [this] { return std::make_unique<CIndentResultView>(ctx_, lib_, idTolerance_, idSkipped_); }));
             continue;
         }
         if (name == "PlaLT") {
@@ -172,7 +172,11 @@ void TaskApp::registerTemplates() {
             addDocTemplate(std::make_unique<fw::DocTemplate>(
                 t.id, documentString(t), [] { return std::make_unique<COCResDoc>(); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<COCResView>(ctx_, lib_, selectionTitle_); }));
+                [this] {
+                    return std::make_unique<COCResView>(
+                        ctx_, lib_, selectionTitle_,
+                        ocHead_ ? std::optional<OcResultHead>(*ocHead_) : std::optional<OcResultHead>());
+                }));
             continue;
         }
         if (name == "Pict" || name == "PlaLi") {

@@ -18,6 +18,7 @@
 namespace zelvo {
 
 struct BatchCheck;
+struct OcResultHead;
 
 class CCalcProgressDlg;
 class OrbitInputLauncher;
@@ -121,8 +122,14 @@ private:
     // The Decl. and R.A. tolerances (arcsec) of the last identification,
     // which its result window is made with.
     std::array<double, 2> idTolerance_{};
+    // The lines the last identification left out ("Skipped lines: N"), which
+    // its result window is made with.
+    std::string idSkipped_;
     // The second title line of the O-C selection that Separate opens.
     std::string selectionTitle_;
+    // Set while Calculate O-C or Separate opens its result window: the head
+    // of the run the window shows (without it the window takes "omc.hat").
+    std::unique_ptr<OcResultHead> ocHead_;
     QtTaskDialogs qtDialogs_;
     TaskDialogs* dialogs_ = &qtDialogs_;
     std::unique_ptr<CCalcProgressDlg> progressDlg_;

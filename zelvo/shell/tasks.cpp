@@ -22,6 +22,8 @@
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephresult.h"
+#include "zelvo/ephemeris/ephsetup.h"
+#include "zelvo/ephemeris/orbitinput.h"
 #include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/lineview.h"
 #include "zelvo/observations/ocdialogs.h"
@@ -144,8 +146,10 @@ int TaskApp::checkAndWriteInput(const std::string& file, int task, int system, i
     std::ostringstream out;
     int written = 0;
     bool cancelled = false;
+    const eph::PackageYears years = eph::packageYears(ctx_.WorkDir);
     for (int i : rows) {
         LineEditSession session;
+        session.dateSpan = acceptedDateSpan(task, years.first, years.last);
         const BatchLine checked = checkBatchLine(session, lib_, dialogs(), a->lines, i, task, system, key, batch);
         if (checked == BatchLine::Cancelled) {
             cancelled = true;
@@ -207,6 +211,8 @@ void TaskApp::plateSearch(bool objectList) {
     }
     const int row = a->lines.selected.front();
     LineEditSession session;
+    const eph::PackageYears years = eph::packageYears(ctx_.WorkDir);
+    session.dateSpan = acceptedDateSpan(1, years.first, years.last);
     const bool accepted = CheckLine(session, lib_, dialogs(), a->lines, row, 1, 1, 1);
     if (a->lines.document->isModified()) a->view->onUpdate();
     if (!accepted) return;
@@ -409,7 +415,9 @@ void TaskApp::OnIdentificationIdentify() {
     ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
     ctx_.TaskCode = kTaskIdResult;
     reportSkippedLines(batch, ctx_.HeaderText);
+    idSkipped_ = batch.summary();
     openIn("IndRes", ctx_.WorkDir + std::string(files::kIdResult));
+    idSkipped_.clear();
 }
 
 // Tasks|O - C: a usable OC1.cfg, then the observation file in the O-C input
@@ -492,6 +500,9 @@ void TaskApp::OnOcCalculate() {
     const std::size_t at = header.find("Accuracy");
     if (at != std::string::npos && at > 0) header.erase(at);
     header += ocAccuracyText(acc);
+    // The typed orbit the run reads, for its result's head (the input window
+    // may be closed while the run goes on).
+    std::vector<std::string> orbitLines = typedOrbitLines(ctx_.WorkDir, choices.taskRecord, false, ctx_.CometMode, 69);
     // From here on the work files belong to this run.
     ++ctx_.OcRunSerial;
     noteLibraryTaskRun(ctx_);
@@ -510,7 +521,14 @@ void TaskApp::OnOcCalculate() {
     ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
     reportSkippedLines(batch, header);
     ctx_.HeaderText = header;
+    // The window keeps the head of its run: what the run wrote, the orbit
+    // typed for it and the lines it left out.
+    ocHead_ = std::make_unique<OcResultHead>();
+    ocHead_->records = readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader));
+    ocHead_->orbit = std::move(orbitLines);
+    ocHead_->skipped = batch.summary();
     openIn("OCRes", ctx_.WorkDir + std::string(files::kOcResult));
+    ocHead_.reset();
 }
 
 void TaskApp::OnOcSeparate() {
@@ -559,16 +577,26 @@ void TaskApp::OnOcSeparate() {
     // run can be continued from files that are no longer its own. A
     // selection window never writes: it selects from the run's file.
     fw::ChildFrame* f = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
-    if (auto* v = f != nullptr ? dynamic_cast<COCResView*>(f->view()) : nullptr;
-        v != nullptr && v->fromRun() && v->run().serial != ctx_.OcRunSerial && f->document() != nullptr) {
+    auto* source = f != nullptr ? dynamic_cast<COCResView*>(f->view()) : nullptr;
+    if (source != nullptr && !source->fromRun()) source = nullptr;
+    // The selection describes the run it selects from: that window's head.
+    OcResultHead head = source != nullptr
+                            ? source->resultHead()
+                            : OcResultHead{readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), {}, {}};
+    if (source != nullptr && source->run().serial != ctx_.OcRunSerial && f->document() != nullptr) {
         const auto* d = dynamic_cast<const fw::LineDocument*>(f->document());
-        std::string records;
-        for (const std::string& l : d->lines) {
-            std::string r = l.substr(0, 70);
-            r.resize(70, ' ');
-            records += r;
-        }
-        if (!fw::write_file_or_warn(ctx_.WorkDir + std::string(files::kOcResult), records)) return;
+        const auto fixed = [](const std::vector<std::string>& texts) {
+            std::string out;
+            for (const std::string& l : texts) {
+                std::string r = l.substr(0, 70);
+                r.resize(70, ' ');
+                out += r;
+            }
+            return out;
+        };
+        if (!fw::write_file_or_warn(ctx_.WorkDir + std::string(files::kOcResult), fixed(d->lines))) return;
+        if (head.records && !fw::write_file_or_warn(ctx_.WorkDir + std::string(files::kOcHeader), fixed(*head.records)))
+            return;
         ++ctx_.OcRunSerial;
     }
     if (!createEmpty(ctx_.WorkDir + std::string(files::kOcSelection))) return;
@@ -593,16 +621,15 @@ void TaskApp::OnOcSeparate() {
             if (!upperMissing) selectionTitle_ += "  abs(O-C)<=" + sep->upper;
         }
     }
-    std::ifstream hat(ctx_.WorkDir + std::string(files::kOcHeader), std::ios::binary);
-    if (hat) {
-        std::string rec70(70, ' ');
-        hat.read(rec70.data(), 70);
-        rec70.resize(static_cast<std::size_t>(hat.gcount()));
-        ctx_.HeaderText += rec70.substr(0, 68) + "\r\n" + selectionTitle_;
+    if (head.records) {
+        const std::string first = head.records->empty() ? std::string() : head.records->front();
+        ctx_.HeaderText += first.substr(0, 68) + "\r\n" + selectionTitle_;
     } else {
         fw::message("Warning: head file not found");
     }
+    ocHead_ = std::make_unique<OcResultHead>(std::move(head));
     openIn("OCRes", ctx_.WorkDir + std::string(files::kOcSelection));
+    ocHead_.reset();
 }
 
 }  // namespace zelvo

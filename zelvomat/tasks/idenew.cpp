@@ -141,7 +141,9 @@ std::string id_not_found_record(std::string_view line) {
     using namespace id_result;
     std::string rec(kLength, ' ');
     rec.replace(kLineOff, kLineLen, io::column(line, 1, kLineLen));
+    rec.replace(kDateOff, kDateLen, io::column(line, 16, kDateLen));
     rec.replace(kNameOff, kNotFound.size(), kNotFound);
+    rec.replace(kCodeOff, kCodeLen, io::column(line, 78, kCodeLen));
     return rec;
 }
 

@@ -54,8 +54,10 @@ struct LibraryState;
 //   77     band flag of the line
 //   78-80  observatory code
 //   81-82  two blanks
-// The not-found record: columns 1-13 of the line, "Object not found" in
-// columns 38-53, blanks elsewhere.
+// The not-found record: columns 1-13 of the line, its date (columns 14-29
+// as above), "Object not found" in columns 38-53, the line's observatory
+// code (its columns 78-80) in columns 78-80, blanks elsewhere: the row says
+// which observation found nothing, as the O-C result's does.
 namespace id_result {
 inline constexpr std::size_t kLength = 82;
 inline constexpr std::size_t kLineOff = 0, kLineLen = 13;
