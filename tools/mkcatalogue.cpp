@@ -44,13 +44,15 @@
 // 60-68 inclination (degrees, ecliptic J2000), 71-79 e, 81-91 n (degrees a
 // day), 93-103 a (AU), 167-194 the readable designation: "(433) Eros" or
 // "(105808) 2000 SZ135" for a numbered object, "2022 HK5" for an unnumbered
-// one. The header (the lines up to its line of dashes) and blank lines are
-// skipped. A line that does not read (a field that is not a number, a packed
+// one; 195-202 the date of the last observation, not read. A line ends with
+// LF, CR LF or a lone CR (a line joined to the next by a CR alone is two
+// lines, and the line numbers count it so). The header (the lines up to its
+// line of dashes) and blank lines are skipped. A line that does not read (a field that is not a number, a packed
 // form that is not one, a readable number that is not the packed one, a
 // mean motion that does not belong to the semi-major axis, a readable
 // designation of an unnumbered object that is not its packed one, as
-// "2026 CB620" given for "_QC0002") is reported with its line number and
-// left out; so are objects the catalogue cannot hold, as
+// "2026 CB620" given for "_QC0002", a line longer than the 202 columns of
+// the format) is reported with its line number and left out; so are objects the catalogue cannot hold, as
 // above, and objects without H; so are lines with elements out of range
 // (inclination outside 0-180 degrees, node, perihelion or mean anomaly
 // outside 0-360, e < 0), an epoch that is no date (February 30), a zero
@@ -195,6 +197,29 @@ bool read_perturbers(const char* path, std::map<std::int32_t, Object>& out) {
 
 // ---- MPCORB.DAT -----------------------------------------------------------------
 
+// The columns of a line of the format.
+constexpr std::size_t kMpcorbWidth = 202;
+
+// The next line of a text: it ends with LF, CR LF or a lone CR (a line end
+// too, never a character of the line). Up to keep characters are kept in
+// line; length is the whole line's length, so that a line longer than any of
+// the format is refused without being held. False at the end of the text.
+bool next_line(std::streambuf& in, std::string& line, std::size_t keep, std::size_t& length) {
+    using traits = std::char_traits<char>;
+    line.clear();
+    length = 0;
+    int c = in.sbumpc();
+    if (traits::eq_int_type(c, traits::eof())) return false;
+    for (;; c = in.sbumpc()) {
+        if (traits::eq_int_type(c, traits::eof()) || c == '\n') return true;
+        if (c == '\r') {
+            if (in.sgetc() == '\n') in.sbumpc();
+            return true;
+        }
+        if (length++ < keep) line.push_back(traits::to_char_type(c));
+    }
+}
+
 // Columns first..last (from 1) of a line, as text.
 std::string_view cols(std::string_view line, std::size_t first, std::size_t last) {
     if (line.size() < first) return {};
@@ -276,10 +301,10 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
         else
             pending.push_back({lineno, why});
     };
-    while (std::getline(in, line)) {
+    std::size_t length = 0;
+    while (next_line(*in.rdbuf(), line, kMpcorbWidth + 1, length)) {
         ++lineno;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (io::is_blank(line)) continue;
+        if (length <= kMpcorbWidth && io::is_blank(line)) continue;
         if (const std::size_t z = line.find('\0'); z != std::string::npos) {
             refuse("a zero byte in column " + std::to_string(z + 1));
             continue;
@@ -288,6 +313,11 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
             // The end of the header: what came before it was the header.
             if (!in_data) pending.clear();
             in_data = true;
+            continue;
+        }
+        if (length > kMpcorbWidth) {
+            refuse("the line has " + std::to_string(length) + " characters, more than the " +
+                   std::to_string(kMpcorbWidth) + " columns of the format");
             continue;
         }
         const std::string_view l = line;

@@ -15,12 +15,14 @@
     same files throughout, the integrated catalogue, the yearly element sets
     and the oppositions within the same rounding.
   - Lines that do not read are reported with their line numbers and left out;
-    the header and blank lines are skipped; gzip and plain files give the same
+    the header and blank lines are skipped; a lone CR ends a line as LF and
+    CR LF do; gzip and plain files give the same
     catalogue; a number past 619999 in the extended packed form is carried.
     Damaged lines (elements out of range, a day the month does not have, a
     zero byte, a number given twice, a number that would make the catalogue
     gigabytes of empty records, a readable designation that is not the packed
-    one, "2026 CB620" for "_QC0002") are left out the same way and the counts
+    one, "2026 CB620" for "_QC0002", a line longer than the 202 columns of the
+    format) are left out the same way and the counts
     hold what was built; a file without one of the perturbers (1), (2), (4)
     is refused naming it.
   - A build that fails leaves the package that stood in its place untouched.
@@ -257,6 +259,9 @@ try:
          'the readable designation "2026 CB620" is not that of "_QC0002" (2026 CC620)'),
         (put(unnumbered, 167, "2022 HK6".ljust(28)), 'the readable designation "2022 HK6" is not that of "K22H05K"'),
         (put(unnumbered, 167, " " * 28), 'the readable designation "" is not that of "K22H05K" (2022 HK5)'),
+        # Columns past the 202 of the format.
+        (eros + "x", "the line has 203 characters, more than the 202 columns of the format"),
+        (eros.ljust(100000, "9"), "the line has 100000 characters, more than the 202 columns of the format"),
     ]
     extended = put(put(unnumbered, 1, "_QC0002"), 167, "2026 CC620".ljust(28))
     body = header + [ceres, "", eros] + [b for b, _ in bad] + ["", unnumbered, far, pallas, vesta, extended, ""]
@@ -285,8 +290,11 @@ try:
         check(v["objects"] == ["620002"] and v["numbered"] == ["620000"], f"{label}: counts {v}")
         check(f"7 present" in log and f"{len(bad)} left out" in log.strip().split("\n")[-1],
               f"{label}: summary {log.strip().splitlines()[-1]}")
+        # The console names the first 20 and counts the others.
         check(all(f"left out: " in l for l in r.stdout.splitlines() if "line " in l) and
-              r.stdout.count(" left out: ") == len(bad), f"{label}: the console does not name the lines: {r.stdout}")
+              r.stdout.count(" left out: ") == min(len(bad), 20) and
+              (len(bad) <= 20 or f"... {len(bad) - 20} more in " in r.stdout),
+              f"{label}: the console does not name the lines: {r.stdout}")
         names = read(d + "/el/elinm")
         check(names[18 * 619999:18 * 620000].rstrip() == b"Zelvo" and names[18 * 432:18 * 433].rstrip() == b"Eros" and
               names[18 * 620000:18 * 620001].rstrip() == b"K22H05K" and
@@ -300,6 +308,27 @@ try:
     r = run([mk, "--mpcorb", nohead, os.path.join(tmp, "plain", "el") + "/", tmp + "/n.txt"])
     check(r.returncode == 0 and "line 1 left out" in r.stderr and "line 3 left out" in r.stderr and
           "2 left out" in r.stderr, "file without a header: " + r.stderr)
+    # A lone CR ends a line as LF and CR LF do: the line after it is an
+    # object of its own and counts in the line numbers. (101) Helena's line
+    # joined to (102) Miriam's by a CR alone gives the whole catalogue.
+    joined = os.path.join(tmp, "joined.dat")
+    whole = open(MPCORB, "rb").read()
+    helena = whole.index(b"\n00102 ")
+    with open(joined, "wb") as f:
+        f.write(whole[:helena] + b"\r" + whole[helena + 1:])
+    os.makedirs(os.path.join(tmp, "joined"))
+    r = run([mk, "--mpcorb", joined, os.path.join(tmp, "joined") + "/", tmp + "/j.txt"])
+    check(r.returncode == 0 and "0 left out" in r.stderr and
+          all(read(os.path.join(tmp, "joined", f)) == read(b_dir + f) for f in ("elinm", "elih", "elitel", "elig")),
+          "a lone CR after (101) Helena: " + r.stderr[-300:])
+    lone_cr = os.path.join(tmp, "lone-cr.dat")
+    with open(lone_cr, "w", newline="") as f:
+        f.write("\n".join([ceres, pallas + "\r" + vesta, bad[0][0], eros + "\r\n"]))
+    r = run([mk, "--mpcorb", lone_cr, os.path.join(tmp, "plain", "el") + "/", tmp + "/c.txt"])
+    names = read(os.path.join(tmp, "plain", "el", "elinm"))
+    check(r.returncode == 0 and "line 4 left out: an element" in r.stderr and "1 left out" in r.stderr and
+          names[18 * 3:18 * 4].rstrip() == b"Vesta" and names[18 * 432:18 * 433].rstrip() == b"Eros",
+          "lines ended by a lone CR: " + r.stderr)
     # Without (4) Vesta the perturbers of the settings are incomplete: the
     # catalogue is refused, naming it, and nothing is written.
     novesta = os.path.join(tmp, "novesta.dat")
