@@ -22,9 +22,12 @@
     zero byte, a number given twice, a number that would make the catalogue
     gigabytes of empty records, a readable designation that is not the packed
     one, "2026 CB620" for "_QC0002", a line longer than the 202 columns of the
-    format) are left out the same way and the counts
+    format, a control character such as a terminal's colour escape, a
+    perihelion inside the Sun) are left out the same way and the counts
     hold what was built; a file without one of the perturbers (1), (2), (4)
-    is refused naming it.
+    is refused naming it. An orbit unusual for a minor planet (a perihelion
+    within 0.05 AU of the Sun) is kept and named; the same checks hold for
+    KStars' list.
   - A build that fails leaves the package that stood in its place untouched.
 Exits 1 on a fault.
 """
@@ -259,6 +262,11 @@ try:
          'the readable designation "2026 CB620" is not that of "_QC0002" (2026 CC620)'),
         (put(unnumbered, 167, "2022 HK6".ljust(28)), 'the readable designation "2022 HK6" is not that of "K22H05K"'),
         (put(unnumbered, 167, " " * 28), 'the readable designation "" is not that of "K22H05K" (2022 HK5)'),
+        # A terminal's colour escape in the name, a DEL; a perihelion inside the Sun.
+        (put(eros, 172, "\x1b[31m"), "a control character (byte 0x1B) in column 172"),
+        (put(eros, 9, "\x7f"), "a control character (byte 0x7F) in column 9"),
+        (put(put(put(eros, 71, "0.9999000"), 81, " 0.98560767"), 93, "  1.0000000"),
+         "the perihelion distance 0.0001 AU lies inside the Sun"),
         # Columns past the 202 of the format.
         (eros + "x", "the line has 203 characters, more than the 202 columns of the format"),
         (eros.ljust(100000, "9"), "the line has 100000 characters, more than the 202 columns of the format"),
@@ -329,6 +337,30 @@ try:
     check(r.returncode == 0 and "line 4 left out: an element" in r.stderr and "1 left out" in r.stderr and
           names[18 * 3:18 * 4].rstrip() == b"Vesta" and names[18 * 432:18 * 433].rstrip() == b"Eros",
           "lines ended by a lone CR: " + r.stderr)
+    # An orbit unusual for a minor planet, a = 0.01 AU, e = 0 (perihelion
+    # 0.01 AU, outside the Sun): kept, and named.
+    close = os.path.join(tmp, "close.dat")
+    astraea = next(l for l in lines if l.startswith("00005"))
+    with open(close, "w") as f:
+        f.write("\n".join([ceres, pallas, vesta, put(put(put(astraea, 71, "0.0000000"), 81, "985.6076686"), 93,
+                                                       "  0.0100000")]) + "\n")
+    r = run([mk, "--mpcorb", close, os.path.join(tmp, "plain", "el") + "/", tmp + "/q.txt"])
+    kept = struct.unpack_from("<6d", read(os.path.join(tmp, "plain", "el", "elitel")), 48 * 4)
+    check(r.returncode == 0 and "line 4 kept: the perihelion distance 0.01 AU lies within 0.05 AU of the Sun" in
+          r.stderr and "0 left out" in r.stderr and abs(kept[5] - 0.01720209895 / 0.01 ** 1.5) < 1e-6,
+          "an orbit of a = 0.01 AU: " + r.stderr)
+    # The list of KStars' extract: names with control characters, orbits into the Sun.
+    rows = {l.split("\t")[0]: l.split("\t") for l in open(tsv).read().splitlines()}
+    damaged = rows["433"][:1] + ["Er\x1bos"] + rows["433"][2:]
+    into_sun = rows["5"][:6] + ["1.0", "0.9999"] + rows["5"][8:]
+    close_tsv = rows["6"][:6] + ["0.02", "0.0"] + rows["6"][8:]
+    with open(tmp + "/damaged.tsv", "w") as f:
+        f.write("".join("\t".join(r) + "\n" for r in (rows["1"], rows["2"], rows["4"], damaged, into_sun, close_tsv)))
+    r = run([mk, tmp + "/damaged.tsv", os.path.join(tmp, "plain", "el") + "/", tmp + "/t.txt"])
+    check(r.returncode == 0 and "line 4 left out: a control character (byte 0x1B) in the name, character 3" in r.stderr
+          and "line 5 left out: the perihelion distance 0.0001 AU lies inside the Sun" in r.stderr and
+          "line 6 kept: the perihelion distance 0.02 AU lies within 0.05 AU" in r.stderr and "2 left out" in r.stderr,
+          "KStars' list: " + r.stderr)
     # Without (4) Vesta the perturbers of the settings are incomplete: the
     # catalogue is refused, naming it, and nothing is written.
     novesta = os.path.join(tmp, "novesta.dat")
