@@ -23,7 +23,10 @@
 # The package is built in a scratch directory inside OUT_DIR and moved into
 # place only when every step has succeeded: a build that fails or is stopped
 # leaves the package that was there before (or none) as it was, never a
-# package half written.
+# package half written. Before it moves, the user's files of the package in
+# place are carried into it (tools/carry_over.py: the files the builder did
+# not make, and the user's version of a file it made; work/carried.log lists
+# them).
 #
 # Each step is a script tools/package/NN-name.sh, run in the order of NN with
 #   PKG_DATA        the data directory being built (ends with "/")
@@ -86,6 +89,8 @@ for step in "$src"/tools/package/[0-9][0-9]-*.sh; do
   echo "package: $(basename "$step")"
   bash "$step"
 done
+
+/usr/bin/python3 "$src/tools/carry_over.py" "$out" "$scratch" "$build"
 
 # Into place: the old package out of the way first, then the new one in.
 mkdir -p "$old"

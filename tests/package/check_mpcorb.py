@@ -40,21 +40,11 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, finish, read, run
+
 SRC, BUILD, SMALL = sys.argv[1:4]
 MPCORB = os.path.join(SRC, "tests", "data", "mpcorb-kstars.dat")
 K = 0.01720209895
-faults = []
-
-
-def check(cond, what):
-    if not cond:
-        faults.append(what)
-        print("FAIL:", what)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 # ---- Independent reading of the MPCORB columns ---------------------------------
@@ -163,10 +153,6 @@ def compare_catalogues(a_dir, b_dir, a_vals, b_vals, sources, when, label):
         check(d <= bound, f"{label}: object {n} {name} differs by {d:.2e} AU, rounding allows {bound:.2e}")
     print(f"{label}: {compared} objects; largest difference {worst[0]:.2f} of what rounding allows (object {worst[1]})")
     return compared
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
 mk = os.path.join(BUILD, "tools", "mkcatalogue")
@@ -389,6 +375,4 @@ try:
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 
-if faults:
-    sys.exit(1)
-print("the package from the MPCORB format agrees with the package from asteroids.dat")
+finish("the package from the MPCORB format agrees with the package from asteroids.dat")
