@@ -18,10 +18,19 @@
     user's goes beside it as NAME.user), a user's file of a name the build
     now makes, a user's list that does not build its record list, a package
     built before the builder kept its record, a second rebuild.
+  - A build stopped by SIGTERM or SIGKILL just before or just after the
+    rename that puts its package in place (make_package.sh holds there with
+    ZELVO_PACKAGE_HOLD): the old package stands whole with the user's files,
+    or the new one with them; the next build puts its own in place and
+    leaves nothing beside it. A second build into the same directory waits
+    for the first. A package of real directories (the builder's layout
+    before the links), and what a killed build of that builder left after
+    it had moved the old work/ aside, rebuilt with the user's files.
 Exits 1 on a fault.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -178,6 +187,104 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
         log = read(os.path.join(out, "work", "carried.log")).decode() if said else ""
         for text in said:
             check(text in log and text in r.stdout, f"{what}: not said: {text}\n{log}")
+
+    # ---- Stopped at the rename, and the next build ---------------------------------
+    def tree(out):
+        """Every file of the package in place, by path, with its bytes."""
+        files = {}
+        for part in ("work", "el", "TMP"):
+            for top, _, names in os.walk(os.path.join(out, part)):
+                for name in names:
+                    path = os.path.join(top, name)
+                    files[os.path.relpath(path, out)] = read(path)
+        return files
+
+    def leftovers(out):
+        """What lies beside the package in place and its link."""
+        current = os.readlink(os.path.join(out, ".current"))
+        return sorted(n for n in os.listdir(out) if n.startswith(".") and n not in (".current", current))
+
+    def start(out, **env):
+        """A build that runs until it says it holds."""
+        p = subprocess.Popen([fake_make, fake_build, out], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                             env=dict(os.environ, **{k: str(v) for k, v in env.items()}))
+        said = []
+        for line in p.stdout:
+            said.append(line)
+            if line.startswith("package: holding ") or line.startswith("make_package: waiting"):
+                break
+        return p, "".join(said)
+
+    stops = [
+        # what, signal, where; the package in place after it (GEN), packages left beside it
+        ("SIGTERM before the rename", signal.SIGTERM, "before-swap", 1, 0),
+        ("SIGKILL before the rename", signal.SIGKILL, "before-swap", 1, 1),
+        ("SIGTERM after the rename", signal.SIGTERM, "after-swap", 2, 0),
+        ("SIGKILL after the rename", signal.SIGKILL, "after-swap", 2, 1),
+    ]
+    for k, (what, sig, where, gen, left) in enumerate(stops):
+        out = os.path.join(tmp, f"stop{k}")
+        build(out)
+        write(os.path.join(out, "work", "my_observations.oc"), b"mine")
+        before = tree(out)
+        p, said = start(out, GEN=2, ZELVO_PACKAGE_HOLD=where)
+        check(f"package: holding {where}" in said, f"{what}: the build did not reach the rename: {said}")
+        p.send_signal(sig)
+        p.wait(timeout=60)
+        p.stdout.close()
+        after = tree(out)
+        whole = after == before if gen == 1 else (
+            after["work/setpar"] == b"settings 2\n" and after["el/elitel"] == b"data 2\n" and
+            after["work/my_observations.oc"] == b"mine" and "work/package-files.json" in after)
+        check(whole, f"{what}: the package in place is not the {'old' if gen == 1 else 'new'} one whole: {after}")
+        check(len([n for n in leftovers(out) if n.startswith(".package.")]) == left,
+              f"{what}: {leftovers(out)} beside the package")
+        r = build(out, GEN=3)
+        check(r.returncode == 0 and read(os.path.join(out, "work", "setpar")) == b"settings 3\n" and
+              read(os.path.join(out, "work", "my_observations.oc")) == b"mine" and leftovers(out) == [],
+              f"{what}: the next build: {r.stdout[-300:]} {r.stderr[-300:]} {leftovers(out)}")
+        check(all(os.readlink(os.path.join(out, part)) == ".current/" + part for part in ("work", "el", "TMP")),
+              f"{what}: the parts are not links into the package in place")
+
+    # A second build into the same directory waits for the first.
+    out = os.path.join(tmp, "two")
+    build(out)
+    first, _ = start(out, GEN=2, ZELVO_PACKAGE_HOLD="before-swap")
+    second, said = start(out, GEN=3)
+    check("make_package: waiting for the build running into " in said, "a second build did not wait: " + said)
+    first.terminate()
+    first.wait(timeout=60)
+    rest = second.communicate(timeout=60)[0]
+    first.stdout.close()
+    check(second.returncode == 0 and "package ready" in rest and
+          read(os.path.join(out, "work", "setpar")) == b"settings 3\n" and leftovers(out) == [],
+          f"two builds: {rest} {leftovers(out)}")
+
+    # A package of real directories, as builders before the links made them,
+    # and what such a builder left when it was killed after moving the old
+    # work/ aside and before moving the new one in: both rebuilt into links,
+    # the old package put back and its user's files kept.
+    older = os.path.join(tmp, "older")
+    for part, name, data in (("work", "setpar", b"settings 1\n"), ("work", "trace.cfg", b"trace"),
+                             ("el", "elitel", b"data 1\n"), ("el", "my_notes.txt", b"notes"), ("TMP", "x.tmp", b"x")):
+        write(os.path.join(older, part, name), data)
+    killed = os.path.join(tmp, "killed")
+    shutil.copytree(older, killed)
+    gone = subprocess.Popen(["true"])
+    gone.wait()
+    os.makedirs(os.path.join(killed, f".replaced.{gone.pid}"))
+    os.rename(os.path.join(killed, "work"), os.path.join(killed, f".replaced.{gone.pid}", "work"))
+    for part in ("work", "el", "TMP"):
+        write(os.path.join(killed, f".building.{gone.pid}", part, "new"), b"the killed build's")
+    for out in (older, killed):
+        r = build(out, GEN=2)
+        check(r.returncode == 0 and read(os.path.join(out, "work", "setpar")) == b"settings 2\n" and
+              read(os.path.join(out, "work", "trace.cfg")) == b"trace" and
+              read(os.path.join(out, "el", "my_notes.txt")) == b"notes" and read(os.path.join(out, "TMP", "x.tmp")) == b"x"
+              and all(os.path.islink(os.path.join(out, part)) for part in ("work", "el", "TMP")) and
+              leftovers(out) == [], f"{out}: {r.stdout[-500:]} {r.stderr[-300:]} {leftovers(out)}")
+    check(f"package: {killed}/work, which a stopped build had moved aside, put back" in r.stdout,
+          "the killed older build's package not put back: " + r.stdout)
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 
