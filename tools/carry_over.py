@@ -90,12 +90,15 @@ def made_by_build(new):
 
 
 def read_record(out):
+    """The last build's record, or None (none, or not one this tool wrote)."""
     try:
         with open(os.path.join(out, RECORD), encoding="utf-8") as f:
             record = json.load(f)
-        return record if isinstance(record, dict) else None
     except (OSError, ValueError):
         return None
+    if not isinstance(record, dict) or not all(isinstance(e, dict) for e in record.values()):
+        return None
+    return record
 
 
 def same_as_recorded(path, recorded):
@@ -200,11 +203,14 @@ def main():
         link_or_copy(src, dst)
         log.append(f"{rel}: carried over")
 
-    for part in PARTS:
-        root = os.path.join(out, part)
-        if os.path.isdir(root):
-            for name in sorted(os.listdir(root)):
-                carry(os.path.join(root, name), os.path.join(part, name))
+    try:
+        for part in PARTS:
+            root = os.path.join(out, part)
+            if os.path.isdir(root):
+                for name in sorted(os.listdir(root)):
+                    carry(os.path.join(root, name), os.path.join(part, name))
+    except OSError as e:
+        sys.exit(f"carry_over: {e}: the new package is not put in place")
 
     # The record list from the user's text list, as the program builds it.
     if OBSERVATORY_LIST in built:

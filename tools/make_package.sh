@@ -107,7 +107,10 @@ tidy() {
   keep=$(current)
   for stale in "$out"/.package.*; do
     [ -e "$stale" ] || continue
-    [ -n "$keep" ] && [ "$(basename "$stale")" = "$keep" ] && continue
+    [ -n "$keep" ] && [ "$(basename "$stale")" = "$(basename "$keep")" ] && continue
+    # A user's read-only folder carried in it would stop rm; its files may be
+    # links shared with the package in place, so only folders are changed.
+    find "$stale" -type d ! -perm -u+w -exec chmod u+w {} + 2>/dev/null || true
     rm -rf "$stale"
   done
   rm -f "$out/.current.new" "$out/.work.new" "$out/.el.new" "$out/.TMP.new"

@@ -64,6 +64,7 @@ try:
     }
     for rel, data in user.items():
         write(os.path.join(pkg, rel), data)
+    os.chmod(os.path.join(pkg, "work", "nights"), 0o750)
     # The observatory list edited as the list window does: a line of the
     # 79-byte records changed, and the record list built again from it.
     obs = bytearray(read(os.path.join(pkg, "el", "observa1.dat")))
@@ -84,6 +85,7 @@ try:
         check(f"package: {rel}: carried over" in r.stdout, f"rebuild: the console does not name {rel}")
     check(read(os.path.join(pkg, "el", "observa1.dat")) == bytes(obs), "rebuild: the edited observatory list lost")
     check(read(os.path.join(pkg, "el", "observat.dat")) == records, "rebuild: the record list not the user's list's")
+    check(os.stat(os.path.join(pkg, "work", "nights")).st_mode & 0o777 == 0o750, "rebuild: a folder's mode lost")
     check(not os.path.exists(os.path.join(pkg, "el", "_elemdat")), "rebuild: the old catalogue's cache carried")
     log = read(os.path.join(pkg, "work", "carried.log")).decode()
     for rel in user:
