@@ -34,8 +34,10 @@
 # package in place as it was; the next build deletes what a stopped build
 # left beside it. A package of real directories (built before this layout)
 # is put into the layout by its first rebuild, which moves them aside one by
-# one as it links each part. One build runs into OUT_DIR at a time (a lock
-# on the directory); another waits for it.
+# one as it links each part; what a killed build of that older builder left
+# (the old package's directories moved into .replaced.PID) is put back into
+# place first. One build runs into OUT_DIR at a time (a lock on the
+# directory); another waits for it.
 #
 # ZELVO_PACKAGE_HOLD=before-swap or after-swap (for tests) stops the build
 # just before or just after that rename, saying so, until it is killed.
