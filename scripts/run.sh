@@ -9,6 +9,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 [ -f build/package/work/setpar ] || tools/make_package.sh build build/package
 echo "The data package is ready in build/package (working directory build/package/work)."
-# The programs work in the package's working directory ("setpar", "setpath").
+# The programs work in the package's working directory ("setpar", "setpath"),
+# a link into the package in place: the program is named from the tree's root.
+root=$(pwd)
 cd build/package/work
-exec ../../zelvo/zelvo "$@"
+exec "$root/build/zelvo/zelvo" "$@"

@@ -22,7 +22,13 @@
 // follow under their packed designations, in input order. Objects that the
 // catalogue cannot hold (hyperbolic orbits, a designation without a packed
 // form, a name longer than 18 characters, an H that does not fit 5
-// characters) are left out with a note on standard error.
+// characters) are left out with a note on standard error; so are names
+// holding a control character (bytes 0-31 and 127, as the escape that starts
+// a terminal's colour codes) and orbits whose perihelion lies inside the Sun
+// (q below its radius, 0.00465 AU). A minor planet whose perihelion lies
+// within 0.05 AU of the Sun is kept, and named on standard error: minor
+// planets break up at a few tens of the Sun's radii (Granvik et al. 2016,
+// Nature 530, 303), so such an orbit is more likely damaged than real.
 //
 // VALUES.txt receives the settings keys catalogue_epoch, objects, numbered,
 // slope_count, comet_edition and perturber1-3 (the catalogue elements of
@@ -44,15 +50,19 @@
 // 60-68 inclination (degrees, ecliptic J2000), 71-79 e, 81-91 n (degrees a
 // day), 93-103 a (AU), 167-194 the readable designation: "(433) Eros" or
 // "(105808) 2000 SZ135" for a numbered object, "2022 HK5" for an unnumbered
-// one. The header (the lines up to its line of dashes) and blank lines are
-// skipped. A line that does not read (a field that is not a number, a packed
-// form that is not one, a readable number that is not the packed one, a
-// mean motion that does not belong to the semi-major axis, a readable
+// one; 195-202 the date of the last observation, not read. A line ends with
+// LF, CR LF or a lone CR (a line joined to the next by a CR alone is two
+// lines, and the line numbers count it so). The header (the lines up to its
+// line of dashes) and blank lines are skipped. A line that does not read (a
+// field that is not a number, a packed form that is not one, a readable
+// number that is not the packed one, a mean motion that does not belong to
+// the semi-major axis, a readable
 // designation of an unnumbered object that is not its packed one, as
-// "2026 CB620" given for "_QC0002") is reported with its line number and
-// left out; so are objects the catalogue cannot hold, as
-// above, and objects without H; so are lines with elements out of range
-// (inclination outside 0-180 degrees, node, perihelion or mean anomaly
+// "2026 CB620" given for "_QC0002", a line longer than the 202 columns of
+// the format) is reported with its line number and left out; so are objects
+// the catalogue cannot hold, as above (a control character anywhere in the
+// line included), and objects without H; so are lines with elements out of
+// range (inclination outside 0-180 degrees, node, perihelion or mean anomaly
 // outside 0-360, e < 0), an epoch that is no date (February 30), a zero
 // byte, a number or designation given a second time, and a number more than
 // a million past the count of objects (a damaged "~zzzz" would make the
@@ -71,13 +81,12 @@
 // INPUT.tsv is the list of tools/comets_extract.py: per line number, name, H
 // (total absolute magnitude M1), G (factor of log10 r), epoch (JD), a, e, i,
 // node, peri, M, M2, K2, A1, A2, A3; empty fields where the source has no
-// value. Every comet is a numbered object of the catalogue (its name record
-// holds the name as shown, "1P/Halley" or "C/1995 O1", which no packed form
-// could hold): the periodic comets under their numbers, the others (fragments
-// and unnumbered comets) after the highest number, in input order; the
-// numbered count is the total count. Every comet gets a slope entry: its G,
-// or 10 (the usual law 5 log10 Delta + 10 log10 r) when it has an H but no G,
-// or 0 when it has neither (H and G both 0: no magnitude). Besides the five
+// value. Names with control characters and orbits into the Sun are left out
+// as above; the sungrazing comets, real, come within 0.05 AU unnamed. Every comet is a numbered object of the catalogue
+// (its name record holds the name as shown, "1P/Halley" or "C/1995 O1", which no packed form could hold): the periodic
+// comets under their numbers, the others (fragments and unnumbered comets) after the highest number, in input order;
+// the numbered count is the total count. Every comet gets a slope entry: its G, or 10 (the usual law 5 log10 Delta + 10
+// log10 r) when it has an H but no G, or 0 when it has neither (H and G both 0: no magnitude). Besides the five
 // catalogue files the comets edition writes "ngr.eff" (A1, A2, A3, zero
 // where the source has none) and "M2C.K2C" (M2 and K2, zero where none).
 // PERTURBERS.tsv is a list in the minor planets' form (catalogue_extract.py)
@@ -118,6 +127,10 @@ using namespace zelvomat::catalogue;
 namespace {
 
 constexpr double kGauss = zelvomat::kGaussK;  // Gaussian constant, rad/day for a in AU
+// The Sun's radius, AU (IAU 2015 Resolution B3, nominal solar radius 695,700 km).
+constexpr double kSunRadiusAu = 695700.0 / kKmPerAu;
+// Perihelia closer than this are named (minor planets only): see above.
+constexpr double kCloseToSunAu = 0.05;
 
 struct Object {
     std::int32_t number = 0;  // official number; 0 unnumbered
@@ -125,8 +138,9 @@ struct Object {
     std::string h_text, g_text;
     std::array<double, 6> el{};  // M, peri, node, incl, e, n at the catalogue epoch
     double epoch = 0, a = 0, e = 0, incl = 0, node = 0, peri = 0, m = 0;
-    bool long_cycle = false;  // unnumbered, cycle count of 100 or more
-    int line = 0;             // line of the input (MPCORB.DAT)
+    bool long_cycle = false;    // unnumbered, cycle count of 100 or more
+    bool close_to_sun = false;  // a minor planet's perihelion within kCloseToSunAu
+    int line = 0;               // line of the input (MPCORB.DAT)
     // Comets edition.
     double m2 = 0, k2 = 0;        // nuclear absolute magnitude and its slope
     NongravParams ngr{};          // A1, A2, A3
@@ -173,6 +187,47 @@ bool optional_number(const std::string& t, double& v) {
     return t.empty() || number_of(t, v);
 }
 
+// Why a name or line cannot be taken (empty when it can): a control
+// character, which a terminal showing a list or a log would obey.
+std::string control_character(std::string_view t, const char* where) {
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const auto c = static_cast<unsigned char>(t[k]);
+        if (c < 0x20 || c == 0x7F) {
+            char b[64];
+            std::snprintf(b, sizeof b, "a control character (byte 0x%02X) in %s%zu", c, where, k + 1);
+            return b;
+        }
+    }
+    return {};
+}
+
+std::string format_number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+// Why an elliptic orbit (a > 0, 0 <= e < 1) cannot be an object's (empty when
+// it can): a perihelion inside the Sun. Marks a minor planet's perihelion
+// closer to the Sun than kCloseToSunAu.
+std::string perihelion_check(Object& o, bool minor_planet) {
+    const double q = o.a * (1.0 - o.e);
+    if (q < kSunRadiusAu)
+        return "the perihelion distance " + format_number(q) + " AU lies inside the Sun (radius " +
+               format_number(kSunRadiusAu) + " AU)";
+    o.close_to_sun = minor_planet && q < kCloseToSunAu;
+    return {};
+}
+
+// The note for an object kept with a perihelion that close to the Sun.
+void note_close_to_sun(const Object& o, const std::string& where) {
+    if (o.close_to_sun)
+        std::fprintf(stderr,
+                     "mkcatalogue: %s kept: the perihelion distance %s AU lies within %s AU of the Sun, unusual for a "
+                     "minor planet\n",
+                     where.c_str(), format_number(o.a * (1.0 - o.e)).c_str(), format_number(kCloseToSunAu).c_str());
+}
+
 // Elements of the minor planets' list (12 fields) of numbers 1, 2 and 4.
 bool read_perturbers(const char* path, std::map<std::int32_t, Object>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -194,6 +249,29 @@ bool read_perturbers(const char* path, std::map<std::int32_t, Object>& out) {
 }
 
 // ---- MPCORB.DAT -----------------------------------------------------------------
+
+// The columns of a line of the format.
+constexpr std::size_t kMpcorbWidth = 202;
+
+// The next line of a text: it ends with LF, CR LF or a lone CR (a line end
+// too, never a character of the line). Up to keep characters are kept in
+// line; length is the whole line's length, so that a line longer than any of
+// the format is refused without being held. False at the end of the text.
+bool next_line(std::streambuf& in, std::string& line, std::size_t keep, std::size_t& length) {
+    using traits = std::char_traits<char>;
+    line.clear();
+    length = 0;
+    int c = in.sbumpc();
+    if (traits::eq_int_type(c, traits::eof())) return false;
+    for (;; c = in.sbumpc()) {
+        if (traits::eq_int_type(c, traits::eof()) || c == '\n') return true;
+        if (c == '\r') {
+            if (in.sgetc() == '\n') in.sbumpc();
+            return true;
+        }
+        if (length++ < keep) line.push_back(traits::to_char_type(c));
+    }
+}
 
 // Columns first..last (from 1) of a line, as text.
 std::string_view cols(std::string_view line, std::size_t first, std::size_t last) {
@@ -233,12 +311,6 @@ bool packed_epoch(std::string_view t, double& jd) {
 // may hold: 75 MB of them.
 constexpr std::int64_t kMaxAbsentRecords = 1000000;
 
-std::string format_number(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
 // Why the elements of a line cannot be an orbit (empty when they can): the
 // angles in their ranges, the eccentricity not negative.
 std::string elements_out_of_range(const Object& o) {
@@ -276,18 +348,27 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
         else
             pending.push_back({lineno, why});
     };
-    while (std::getline(in, line)) {
+    std::size_t length = 0;
+    while (next_line(*in.rdbuf(), line, kMpcorbWidth + 1, length)) {
         ++lineno;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (io::is_blank(line)) continue;
+        if (length <= kMpcorbWidth && io::is_blank(line)) continue;
         if (const std::size_t z = line.find('\0'); z != std::string::npos) {
             refuse("a zero byte in column " + std::to_string(z + 1));
+            continue;
+        }
+        if (const std::string why = control_character(line, "column "); !why.empty()) {
+            refuse(why);
             continue;
         }
         if (line.rfind("-----", 0) == 0) {
             // The end of the header: what came before it was the header.
             if (!in_data) pending.clear();
             in_data = true;
+            continue;
+        }
+        if (length > kMpcorbWidth) {
+            refuse("the line has " + std::to_string(length) + " characters, more than the " +
+                   std::to_string(kMpcorbWidth) + " columns of the format");
             continue;
         }
         const std::string_view l = line;
@@ -363,6 +444,10 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
             report(lineno, "not an elliptic orbit");
             continue;
         }
+        if (const std::string why = perihelion_check(o, true); !why.empty()) {
+            report(lineno, why);
+            continue;
+        }
         if (!has_h || (o.h_text = text5(h)).empty()) {
             report(lineno, has_h ? "H does not fit 5 characters" : "no absolute magnitude H");
             continue;
@@ -406,6 +491,7 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
             continue;
         }
         o.line = lineno;
+        note_close_to_sun(o, label + " line " + std::to_string(lineno));
         objects.push_back(std::move(o));
     }
     for (const Pending& p : pending) report(p.lineno, p.why);
@@ -506,6 +592,10 @@ int main(int argc, char** argv) {
                 leave_out("not an elliptic orbit");
                 continue;
             }
+            if (const std::string why = perihelion_check(o, false); !why.empty()) {
+                leave_out(why);
+                continue;
+            }
             if (!f[2].empty() && (o.h_text = text5_fit(h)).empty()) {
                 leave_out("H does not fit 5 characters");
                 continue;
@@ -519,6 +609,10 @@ int main(int argc, char** argv) {
             o.record = f[1];
             if (o.record.empty() || o.record.size() > kNameRecord) {
                 leave_out("no name of at most 18 characters");
+                continue;
+            }
+            if (const std::string why = control_character(o.record, "the name, character "); !why.empty()) {
+                leave_out(why);
                 continue;
             }
             objects.push_back(std::move(o));
@@ -542,6 +636,10 @@ int main(int argc, char** argv) {
             leave_out("not an elliptic orbit");
             continue;
         }
+        if (const std::string why = perihelion_check(o, true); !why.empty()) {
+            leave_out(why);
+            continue;
+        }
         o.h_text = text5(h);
         if (o.h_text.empty()) {
             leave_out("H does not fit 5 characters");
@@ -555,6 +653,11 @@ int main(int argc, char** argv) {
         }
         const std::string& name = f[1];
         const std::string& desig = f[2];
+        if (std::string why = control_character(name, "the name, character ");
+            !why.empty() || !(why = control_character(desig, "the designation, character ")).empty()) {
+            leave_out(why);
+            continue;
+        }
         if (o.number > 0) {
             o.record = name.empty() ? desig : name;
             if (o.record.empty() || o.record.size() > kNameRecord) {
@@ -573,6 +676,7 @@ int main(int argc, char** argv) {
             o.long_cycle = packed[4] >= 'A' && packed[2] != 'S';
             o.g_text.clear();  // unnumbered objects keep the default G
         }
+        note_close_to_sun(o, "line " + std::to_string(lineno));
         objects.push_back(std::move(o));
     }
 

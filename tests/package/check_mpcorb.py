@@ -15,14 +15,19 @@
     same files throughout, the integrated catalogue, the yearly element sets
     and the oppositions within the same rounding.
   - Lines that do not read are reported with their line numbers and left out;
-    the header and blank lines are skipped; gzip and plain files give the same
+    the header and blank lines are skipped; a lone CR ends a line as LF and
+    CR LF do; gzip and plain files give the same
     catalogue; a number past 619999 in the extended packed form is carried.
     Damaged lines (elements out of range, a day the month does not have, a
     zero byte, a number given twice, a number that would make the catalogue
     gigabytes of empty records, a readable designation that is not the packed
-    one, "2026 CB620" for "_QC0002") are left out the same way and the counts
+    one, "2026 CB620" for "_QC0002", a line longer than the 202 columns of the
+    format, a control character such as a terminal's colour escape, a
+    perihelion inside the Sun) are left out the same way and the counts
     hold what was built; a file without one of the perturbers (1), (2), (4)
-    is refused naming it.
+    is refused naming it. An orbit unusual for a minor planet (a perihelion
+    within 0.05 AU of the Sun) is kept and named; the same checks hold for
+    KStars' list.
   - A build that fails leaves the package that stood in its place untouched.
 Exits 1 on a fault.
 """
@@ -35,21 +40,11 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, finish, read, run
+
 SRC, BUILD, SMALL = sys.argv[1:4]
 MPCORB = os.path.join(SRC, "tests", "data", "mpcorb-kstars.dat")
 K = 0.01720209895
-faults = []
-
-
-def check(cond, what):
-    if not cond:
-        faults.append(what)
-        print("FAIL:", what)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 # ---- Independent reading of the MPCORB columns ---------------------------------
@@ -160,10 +155,6 @@ def compare_catalogues(a_dir, b_dir, a_vals, b_vals, sources, when, label):
     return compared
 
 
-def run(cmd, **kw):
-    return subprocess.run(cmd, capture_output=True, text=True, **kw)
-
-
 mk = os.path.join(BUILD, "tools", "mkcatalogue")
 tmp = tempfile.mkdtemp(prefix="check-mpcorb-")
 try:
@@ -257,6 +248,14 @@ try:
          'the readable designation "2026 CB620" is not that of "_QC0002" (2026 CC620)'),
         (put(unnumbered, 167, "2022 HK6".ljust(28)), 'the readable designation "2022 HK6" is not that of "K22H05K"'),
         (put(unnumbered, 167, " " * 28), 'the readable designation "" is not that of "K22H05K" (2022 HK5)'),
+        # A terminal's colour escape in the name, a DEL; a perihelion inside the Sun.
+        (put(eros, 172, "\x1b[31m"), "a control character (byte 0x1B) in column 172"),
+        (put(eros, 9, "\x7f"), "a control character (byte 0x7F) in column 9"),
+        (put(put(put(eros, 71, "0.9999000"), 81, " 0.98560767"), 93, "  1.0000000"),
+         "the perihelion distance 0.0001 AU lies inside the Sun"),
+        # Columns past the 202 of the format.
+        (eros + "x", "the line has 203 characters, more than the 202 columns of the format"),
+        (eros.ljust(100000, "9"), "the line has 100000 characters, more than the 202 columns of the format"),
     ]
     extended = put(put(unnumbered, 1, "_QC0002"), 167, "2026 CC620".ljust(28))
     body = header + [ceres, "", eros] + [b for b, _ in bad] + ["", unnumbered, far, pallas, vesta, extended, ""]
@@ -285,8 +284,11 @@ try:
         check(v["objects"] == ["620002"] and v["numbered"] == ["620000"], f"{label}: counts {v}")
         check(f"7 present" in log and f"{len(bad)} left out" in log.strip().split("\n")[-1],
               f"{label}: summary {log.strip().splitlines()[-1]}")
+        # The console names the first 20 and counts the others.
         check(all(f"left out: " in l for l in r.stdout.splitlines() if "line " in l) and
-              r.stdout.count(" left out: ") == len(bad), f"{label}: the console does not name the lines: {r.stdout}")
+              r.stdout.count(" left out: ") == min(len(bad), 20) and
+              (len(bad) <= 20 or f"... {len(bad) - 20} more in " in r.stdout),
+              f"{label}: the console does not name the lines: {r.stdout}")
         names = read(d + "/el/elinm")
         check(names[18 * 619999:18 * 620000].rstrip() == b"Zelvo" and names[18 * 432:18 * 433].rstrip() == b"Eros" and
               names[18 * 620000:18 * 620001].rstrip() == b"K22H05K" and
@@ -300,6 +302,51 @@ try:
     r = run([mk, "--mpcorb", nohead, os.path.join(tmp, "plain", "el") + "/", tmp + "/n.txt"])
     check(r.returncode == 0 and "line 1 left out" in r.stderr and "line 3 left out" in r.stderr and
           "2 left out" in r.stderr, "file without a header: " + r.stderr)
+    # A lone CR ends a line as LF and CR LF do: the line after it is an
+    # object of its own and counts in the line numbers. (101) Helena's line
+    # joined to (102) Miriam's by a CR alone gives the whole catalogue.
+    joined = os.path.join(tmp, "joined.dat")
+    whole = open(MPCORB, "rb").read()
+    helena = whole.index(b"\n00102 ")
+    with open(joined, "wb") as f:
+        f.write(whole[:helena] + b"\r" + whole[helena + 1:])
+    os.makedirs(os.path.join(tmp, "joined"))
+    r = run([mk, "--mpcorb", joined, os.path.join(tmp, "joined") + "/", tmp + "/j.txt"])
+    check(r.returncode == 0 and "0 left out" in r.stderr and
+          all(read(os.path.join(tmp, "joined", f)) == read(b_dir + f) for f in ("elinm", "elih", "elitel", "elig")),
+          "a lone CR after (101) Helena: " + r.stderr[-300:])
+    lone_cr = os.path.join(tmp, "lone-cr.dat")
+    with open(lone_cr, "w", newline="") as f:
+        f.write("\n".join([ceres, pallas + "\r" + vesta, bad[0][0], eros + "\r\n"]))
+    r = run([mk, "--mpcorb", lone_cr, os.path.join(tmp, "plain", "el") + "/", tmp + "/c.txt"])
+    names = read(os.path.join(tmp, "plain", "el", "elinm"))
+    check(r.returncode == 0 and "line 4 left out: an element" in r.stderr and "1 left out" in r.stderr and
+          names[18 * 3:18 * 4].rstrip() == b"Vesta" and names[18 * 432:18 * 433].rstrip() == b"Eros",
+          "lines ended by a lone CR: " + r.stderr)
+    # An orbit unusual for a minor planet, a = 0.01 AU, e = 0 (perihelion
+    # 0.01 AU, outside the Sun): kept, and named.
+    close = os.path.join(tmp, "close.dat")
+    astraea = next(l for l in lines if l.startswith("00005"))
+    with open(close, "w") as f:
+        f.write("\n".join([ceres, pallas, vesta, put(put(put(astraea, 71, "0.0000000"), 81, "985.6076686"), 93,
+                                                       "  0.0100000")]) + "\n")
+    r = run([mk, "--mpcorb", close, os.path.join(tmp, "plain", "el") + "/", tmp + "/q.txt"])
+    kept = struct.unpack_from("<6d", read(os.path.join(tmp, "plain", "el", "elitel")), 48 * 4)
+    check(r.returncode == 0 and "line 4 kept: the perihelion distance 0.01 AU lies within 0.05 AU of the Sun" in
+          r.stderr and "0 left out" in r.stderr and abs(kept[5] - 0.01720209895 / 0.01 ** 1.5) < 1e-6,
+          "an orbit of a = 0.01 AU: " + r.stderr)
+    # The list of KStars' extract: names with control characters, orbits into the Sun.
+    rows = {l.split("\t")[0]: l.split("\t") for l in open(tsv).read().splitlines()}
+    damaged = rows["433"][:1] + ["Er\x1bos"] + rows["433"][2:]
+    into_sun = rows["5"][:6] + ["1.0", "0.9999"] + rows["5"][8:]
+    close_tsv = rows["6"][:6] + ["0.02", "0.0"] + rows["6"][8:]
+    with open(tmp + "/damaged.tsv", "w") as f:
+        f.write("".join("\t".join(r) + "\n" for r in (rows["1"], rows["2"], rows["4"], damaged, into_sun, close_tsv)))
+    r = run([mk, tmp + "/damaged.tsv", os.path.join(tmp, "plain", "el") + "/", tmp + "/t.txt"])
+    check(r.returncode == 0 and "line 4 left out: a control character (byte 0x1B) in the name, character 3" in r.stderr
+          and "line 5 left out: the perihelion distance 0.0001 AU lies inside the Sun" in r.stderr and
+          "line 6 kept: the perihelion distance 0.02 AU lies within 0.05 AU" in r.stderr and "2 left out" in r.stderr,
+          "KStars' list: " + r.stderr)
     # Without (4) Vesta the perturbers of the settings are incomplete: the
     # catalogue is refused, naming it, and nothing is written.
     novesta = os.path.join(tmp, "novesta.dat")
@@ -328,6 +375,4 @@ try:
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 
-if faults:
-    sys.exit(1)
-print("the package from the MPCORB format agrees with the package from asteroids.dat")
+finish("the package from the MPCORB format agrees with the package from asteroids.dat")

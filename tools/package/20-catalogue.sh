@@ -9,6 +9,9 @@
 # plain or compressed with gzip; its lines that do not read are listed in
 # PKG_WORK/catalogue.log with their line numbers and left out.
 #
+# Objects kept with an orbit unusual for a minor planet (a perihelion within
+# 0.05 AU of the Sun) are named in the log and on the console.
+#
 # Objects given at another epoch than the catalogue's (the most frequent one)
 # are listed in PKG_WORK/epoch-sources.txt, from which 22-epoch integrates
 # each from its own epoch.
@@ -20,6 +23,13 @@
 # their epoch the catalogue epoch; the comets' own epochs and elements go to
 # PKG_WORK/comet-sources.txt for 22-epoch.
 set -euo pipefail
+# The lines of a log that hold a text (at most 20 here; all of them in the log).
+lines_of() {  # TEXT LOG
+  local count
+  count=$(grep -c -- "$1" "$2" || true)
+  grep -- "$1" "$2" | head -n 20 || true
+  if [ "$count" -gt 20 ]; then echo "... $((count - 20)) more in $2"; fi
+}
 small=()
 [ "$PKG_SMALL" = 1 ] && small=(--small)
 sources=(--sources "$PKG_WORK/epoch-sources.txt")
@@ -33,10 +43,9 @@ if [ -n "${PKG_MPCORB:-}" ]; then
       "${small[@]}" "${sources[@]}" 2> "$log" || { cat "$log" >&2; exit 1; }
   fi
   grep ' at other epochs ' "$log" || true
-  # The lines left out (at most 20 here; all of them in the log), and the counts.
-  left=$(grep -c ' left out: ' "$log" || true)
-  grep ' left out: ' "$log" | head -n 20 || true
-  if [ "$left" -gt 20 ]; then echo "... $((left - 20)) more in $log"; fi
+  # The lines left out, the objects kept with a note, and the counts.
+  lines_of ' left out: ' "$log"
+  lines_of ' kept: ' "$log"
   tail -n 1 "$log"
   exit 0
 fi
@@ -66,6 +75,7 @@ fi
 "$PKG_BUILD/tools/mkcatalogue" "$list" "$PKG_DATA" "$PKG_WORK/setpar.d/20-catalogue.txt" "${small[@]}" "${sources[@]}" \
   2> "$PKG_WORK/catalogue.log" || { cat "$PKG_WORK/catalogue.log" >&2; exit 1; }
 grep ' at other epochs ' "$PKG_WORK/catalogue.log" || true
+lines_of ' kept: ' "$PKG_WORK/catalogue.log"
 tail -n 1 "$PKG_WORK/catalogue.log"
 rm -f "$list"
 # The catalogue files read back independently and compared with the source.

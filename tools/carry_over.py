@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""Carries the user's files of the package in place into a new package.
+
+    carry_over.py OUT NEW BUILD
+
+OUT is the package directory whose parts work/, el/ and TMP/ (directories or
+links to them) hold the package in place; NEW holds the new package's work/,
+el/ and TMP/, complete but not yet in place (make_package.sh puts it there
+after this). The programs keep the user's files beside the package's own: the
+windows' settings (trace.cfg, plate.cfg, omc.cfg, ...) and the documents in
+work/, the observatory list edited through Tasks|Observatories in el/.
+
+What the builder made is recorded in NEW/work/package-files.json: per file
+(path from the package directory, as "el/observa1.dat") its SHA-256, size and
+modification time as the build left it. A file of the package in place is
+
+  - the builder's, and left behind, when the last build's record holds it
+    unchanged (same size and time, or same SHA-256);
+  - the user's version of a builder's file, when the record holds it with
+    other bytes: kept in place when this build makes the file as the last one
+    did (the user's change applies as it stands), else the new one goes in
+    place and the user's beside it as NAME.user (NAME.user2, ... when that
+    name is taken);
+  - the user's own otherwise, carried over with its path; where this build
+    makes a file of that path, the user's goes beside it as above.
+
+The computations read the observatories from the record list el/observat.dat,
+which the program builds from the text list el/observa1.dat after every
+edit: when the user's text list stands in place, the record list is built
+from it here too (BUILD/tools/obswrite), and a user's record list that
+differs from that is kept beside it as above; a list that does not build
+goes beside, the new one in place, with the reason.
+
+A package built before the record was kept has none: there the files this
+build makes count as the builder's, except the two observatory lists the
+programs rewrite (el/observa1.dat, el/observat.dat), which are the user's
+version when their bytes differ from this build's. The element list's caches
+of the old catalogue (el/_elemdat, el/_elemtxt) are left behind: they would
+show the old catalogue's elements, and the program builds them again.
+
+Files are carried as hard links (copies where the file system refuses one),
+so that the package in place stays whole until the new one replaces it.
+What was carried and kept goes to NEW/work/carried.log and, the first 20
+lines, to standard output.
+"""
+import errno
+import hashlib
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+
+PARTS = ("work", "el", "TMP")
+RECORD = "work/package-files.json"
+LOG = "work/carried.log"
+# Rewritten by the programs, so the user's version in a package without a record.
+OBSERVATORY_LIST, OBSERVATORY_RECORDS = "el/observa1.dat", "el/observat.dat"
+PROGRAM_WRITTEN = {OBSERVATORY_LIST, OBSERVATORY_RECORDS}
+# Caches of the package's catalogue that the programs build from it.
+CATALOGUE_CACHES = {"el/_elemdat", "el/_elemtxt"}
+SHOWN = 20
+
+
+def sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def entry(path):
+    st = os.lstat(path)
+    return {"sha256": sha256(path), "size": st.st_size, "mtime_ns": st.st_mtime_ns}
+
+
+def made_by_build(new):
+    """Every file of the new package: what the build made."""
+    made = {}
+    for part in PARTS:
+        for top, dirs, files in os.walk(os.path.join(new, part)):
+            dirs.sort()
+            for name in sorted(files):
+                path = os.path.join(top, name)
+                if stat.S_ISREG(os.lstat(path).st_mode):
+                    made[os.path.relpath(path, new)] = entry(path)
+    return made
+
+
+def read_record(out):
+    """The last build's record, or None (none, or not one this tool wrote)."""
+    try:
+        with open(os.path.join(out, RECORD), encoding="utf-8") as f:
+            record = json.load(f)
+    except (OSError, ValueError):
+        return None
+    if not isinstance(record, dict) or not all(isinstance(e, dict) for e in record.values()):
+        return None
+    return record
+
+
+def same_as_recorded(path, recorded):
+    """The file holds the bytes the record gives (its size and time first)."""
+    try:
+        st = os.lstat(path)
+        if not stat.S_ISREG(st.st_mode) or st.st_size != recorded.get("size"):
+            return False
+        return st.st_mtime_ns == recorded.get("mtime_ns") or sha256(path) == recorded.get("sha256")
+    except OSError:
+        return False
+
+
+def same_bytes(a, b):
+    try:
+        return os.path.getsize(a) == os.path.getsize(b) and sha256(a) == sha256(b)
+    except OSError:
+        return False
+
+
+def link_or_copy(src, dst):
+    st = os.lstat(src)
+    if stat.S_ISLNK(st.st_mode):
+        os.symlink(os.readlink(src), dst)
+        return
+    try:
+        os.link(src, dst, follow_symlinks=False)
+    except OSError as e:
+        if e.errno == errno.EEXIST or not stat.S_ISREG(st.st_mode):
+            raise
+        shutil.copy2(src, dst)
+
+
+def free_name(out, new, rel):
+    """A name beside rel that neither package holds."""
+    for k in range(1, 10000):
+        candidate = rel + (".user" if k == 1 else f".user{k}")
+        if not os.path.lexists(os.path.join(new, candidate)) and not os.path.lexists(os.path.join(out, candidate)):
+            return candidate
+    raise RuntimeError(f"no free name beside {rel}")
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: carry_over.py OUT NEW BUILD")
+    out, new, build = sys.argv[1:4]
+    made = made_by_build(new)
+    record = read_record(out)
+    log = []
+    built = {}  # the builder's versions of the files the user's stand in place of
+    aside = os.path.join(new, ".aside")  # beside the package's parts, out of the user's names
+
+    def beside(src, rel, why):
+        kept = free_name(out, new, rel)
+        link_or_copy(src, os.path.join(new, kept))
+        log.append(f"{rel}: {why}: the new one in place, yours kept as {kept}")
+
+    def in_place(src, rel, why):
+        built[rel] = os.path.join(aside, rel)
+        os.makedirs(os.path.dirname(built[rel]), exist_ok=True)
+        os.rename(os.path.join(new, rel), built[rel])
+        link_or_copy(src, os.path.join(new, rel))
+        log.append(f"{rel}: {why}: yours kept in place")
+
+    def carry(src, rel):
+        dst = os.path.join(new, rel)
+        st = os.lstat(src)
+        if stat.S_ISDIR(st.st_mode):
+            if os.path.lexists(dst) and not os.path.isdir(dst):
+                beside(src, rel, "this build makes a file of that name")
+                return
+            os.makedirs(dst, exist_ok=True)
+            for name in sorted(os.listdir(src)):
+                carry(os.path.join(src, name), os.path.join(rel, name))
+            shutil.copystat(src, dst, follow_symlinks=False)
+            return
+        if rel == RECORD:
+            return
+        if rel in CATALOGUE_CACHES:
+            log.append(f"{rel}: a cache of the old catalogue, left behind (the program builds it again)")
+            return
+        ours = made.get(rel)
+        if record is not None and rel in record:
+            if same_as_recorded(src, record[rel]):
+                return  # the last build's file as it made it
+            if ours is not None and ours["sha256"] == record[rel].get("sha256"):
+                in_place(src, rel, "changed since the last build, which made it as this one does")
+            elif ours is not None:
+                beside(src, rel, "changed since the last build, and this build makes it anew")
+            else:
+                link_or_copy(src, dst)
+                log.append(f"{rel}: changed since the last build, which this one does not make: carried over")
+            return
+        if record is None and ours is not None:
+            if rel not in PROGRAM_WRITTEN or same_bytes(src, dst):
+                return  # the older build's file
+            beside(src, rel, "not as this build makes it (the package in place has no record of its build)")
+            return
+        if ours is not None:
+            beside(src, rel, "this build makes a file of that name")
+            return
+        link_or_copy(src, dst)
+        log.append(f"{rel}: carried over")
+
+    try:
+        for part in PARTS:
+            root = os.path.join(out, part)
+            if os.path.isdir(root):
+                for name in sorted(os.listdir(root)):
+                    carry(os.path.join(root, name), os.path.join(part, name))
+    except OSError as e:
+        sys.exit(f"carry_over: {e}: the new package is not put in place")
+
+    # The record list from the user's text list, as the program builds it.
+    if OBSERVATORY_LIST in built:
+        records = os.path.join(new, OBSERVATORY_RECORDS)
+        before = os.path.join(aside, "before", OBSERVATORY_RECORDS)
+        os.makedirs(os.path.dirname(before), exist_ok=True)
+        os.link(records, before)
+        r = subprocess.run([os.path.join(build, "tools", "obswrite"), os.path.join(new, "el") + "/"],
+                           capture_output=True, text=True, errors="backslashreplace")
+        if r.returncode == 0:
+            log.append(f"{OBSERVATORY_RECORDS}: built from your {OBSERVATORY_LIST}")
+            if OBSERVATORY_RECORDS in built and not same_bytes(before, records):
+                beside(before, OBSERVATORY_RECORDS, "yours does not hold your list")
+        else:
+            # Both lists as this build made them; the user's beside.
+            why = (r.stderr.strip().splitlines() or ["obswrite failed"])[-1]
+            for rel in (OBSERVATORY_LIST, OBSERVATORY_RECORDS):
+                if rel in built:
+                    kept = free_name(out, new, rel)
+                    os.rename(os.path.join(new, rel), os.path.join(new, kept))
+                    os.rename(built.pop(rel), os.path.join(new, rel))
+                    log.append(f"{rel}: yours does not build the record list ({why}): "
+                               f"the new one in place, yours kept as {kept}")
+    shutil.rmtree(aside, ignore_errors=True)
+
+    with open(os.path.join(new, LOG), "w", encoding="utf-8", errors="backslashreplace") as f:
+        f.writelines(line + "\n" for line in log)
+    made[LOG] = entry(os.path.join(new, LOG))
+    tmp = os.path.join(new, RECORD + ".new")
+    with open(tmp, "w", encoding="ascii") as f:
+        json.dump(made, f, indent=0, sort_keys=True)
+        f.flush()
+        os.fsync(f.fileno())
+    os.replace(tmp, os.path.join(new, RECORD))
+
+    sys.stdout.reconfigure(errors="backslashreplace")
+    for line in log[:SHOWN]:
+        print("package:", line)
+    if len(log) > SHOWN:
+        print(f"package: ... {len(log) - SHOWN} more in {LOG}")
+
+
+if __name__ == "__main__":
+    main()
