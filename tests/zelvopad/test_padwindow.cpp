@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -266,6 +267,25 @@ TEST(PadFiles, OpeningFailsWithoutTouchingTheTextShown) {
     QFile::remove(good);
     EXPECT_FALSE(pad.window.openFile(good));
     EXPECT_TRUE(pad.window.recentFiles().files().isEmpty());
+}
+
+// A file made read-only is not replaced by a save, whoever runs the editor:
+// the save says why and the text stays modified.
+TEST(PadFiles, AReadOnlyFileIsNotReplaced) {
+    Pad pad;
+    const QString path = pad.file(QStringLiteral("observa1.dat"), "abc\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    pad.overtype(0, QStringLiteral("X"));
+    EXPECT_FALSE(pad.window.save());
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text, "Cannot save the file " + path.toStdString() + ".\nIt is read-only.");
+    EXPECT_TRUE(pad.window.isModified());
+    EXPECT_EQ(padtest::read_bytes(path), "abc\r\n");
+    EXPECT_EQ(
+        QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+    pad.window.editor()->document()->setModified(false);
 }
 
 TEST(PadFind, FindReplaceAndReplaceAllInTheText) {
