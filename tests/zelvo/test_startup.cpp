@@ -129,7 +129,6 @@ TEST(StartupCheck, SettingsOfTheWorkingDirectoryAreUsedUnchanged) {
     EXPECT_FALSE(r.ctx.CometMode);
     EXPECT_EQ(r.ctx.AppTitle, "ZELVO-21");
     EXPECT_EQ(r.ctx.EpochText, "Ecliptic and equinox 2000.0, epoch 2007 October 27.0 TT");
-    EXPECT_FALSE(fs::exists(p.dataDir + "xxxx"));
 }
 
 TEST(StartupCheck, DeliveredSettingsAreInstalledEverywhere) {
@@ -167,6 +166,24 @@ TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
     EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
     EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
     EXPECT_EQ(zeltest::read_bytes("setpar"), zeltest::settings_bytes(0));
+}
+
+// The start tests that the data directory is writable without touching a
+// file of the user's: a file named as the test's file was once named
+// survives, and the test leaves nothing behind.
+TEST(StartupCheck, TheWriteTestOfTheDataDirectoryLeavesTheUsersFiles) {
+    Package p;
+    zeltest::write_text(p.dataDir + "xxxx", "the user's notes");
+    for (int start = 0; start < 2; ++start) {
+        Check r;
+        r.check(p);
+        ASSERT_TRUE(r.ok);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(p.dataDir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"xxxx"});
+    const auto b = zeltest::read_bytes(p.dataDir + "xxxx");
+    EXPECT_EQ(std::string(b.begin(), b.end()), "the user's notes");
 }
 
 TEST(StartupCheck, EditionTitleAndEpochText) {

@@ -1,7 +1,10 @@
 #include "zelvo/shell/startup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -81,6 +84,18 @@ std::optional<std::string> first_line(const std::string& path, std::size_t max, 
     return line;
 }
 
+// Whether the user may make files in dir: a file of a fresh name is made
+// there (never one of the user's: the name is new) and removed again.
+bool writableDirectory(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string name = dir + std::string(files::kWriteProbe) + "XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
 bool copyOver(const std::string& from, const std::string& to) {
     std::error_code ec;
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
@@ -133,13 +148,9 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
         fw::message(msgDataDirTooLong(dir, doc));
         return false;
     }
-    {
-        const std::string probe = dir + std::string(files::kWriteProbe);
-        if (dir.empty() || !fw::write_file(probe, std::string_view())) {
-            fw::message(msgBadPathFile(dir, ctx.WorkDir + pathFile, doc));
-            return false;
-        }
-        removeQuietly(probe);
+    if (!writableDirectory(dir)) {
+        fw::message(msgBadPathFile(dir, ctx.WorkDir + pathFile, doc));
+        return false;
     }
     ctx.DataDir = dir;
 
