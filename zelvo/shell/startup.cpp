@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 
 #include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvomat/io/files.h"
+#include "zelvomat/io/recfile.h"
 
 namespace zelvo {
 
@@ -53,6 +55,10 @@ std::string findFileAnyCase(const std::string& dir, const std::string& name) {
 }
 
 namespace {
+
+// A settings file is a few records; a file far larger is none and is not
+// read whole.
+constexpr std::int64_t kMaxSettingsBytes = std::int64_t{1} << 20;
 
 bool readable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,9 +102,15 @@ bool writableDirectory(const std::string& dir) {
     return true;
 }
 
-bool copyOver(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+// Writes bytes as the file at path through the platform's write routine
+// (beside it, then in its place); false after its message when it fails,
+// with what stays for the next start.
+bool installCopy(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& kept) {
+    const fw::WriteStatus s =
+        fw::write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (s) return true;
+    fw::message(s.error + kept);
+    return false;
 }
 
 void removeQuietly(const std::string& path) {
@@ -160,28 +172,41 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
     if (auto epoch = first_line(findFileAnyCase(dir, std::string(files::kEpochText)), 79)) ctx.EpochText = *epoch;
 
     // Settings: install a delivered file, or bring the installation's into an
-    // empty working directory. The delivered file is deleted only once it has
-    // been copied; when the copy fails it stays for the next start.
+    // empty working directory. Each copy is written beside the file it
+    // replaces and put in its place; the delivered file is deleted only once
+    // every copy is in place: when one fails the start stops with the
+    // reason, and the delivered file stays for the next start.
     const std::string delivered = findFileAnyCase(dir, std::string(files::kSettingsDelivered));
     const std::string installed = findFileAnyCase(dir, settings);
-    bool done = false;
-    if (readable(delivered) && copyOver(delivered, installed)) {
+    if (fs::exists(delivered, ec)) {
+        const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
+        const auto fresh = zelvomat::io::read_file_bytes(delivered, kMaxSettingsBytes);
+        if (!fresh) {
+            fw::message("The new settings file " + delivered + " cannot be installed: " + fresh.message() + "." + kept);
+            return false;
+        }
+        // The installation keeps a copy beside the program's directory,
+        // when it has that folder.
+        const fs::path parent = fs::path(programDir).parent_path().parent_path();
+        const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
+        if (!installCopy(installed, *fresh, kept) || !installCopy(ctx.WorkDir + settings, *fresh, kept) ||
+            (!installDir.empty() && fs::is_directory(installDir, ec) &&
+             !installCopy((installDir / settings).string(), *fresh, kept)))
+            return false;
         removeQuietly(delivered);
         removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheData)));
         removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheText)));
-        copyOver(installed, settings);
-        // The installation keeps a copy beside the program's directory.
-        const fs::path parent = fs::path(programDir).parent_path().parent_path();
-        if (!parent.empty())
-            copyOver(installed, (parent / std::string(files::kInstallSettingsDir) / settings).string());
-        done = true;
-    }
-    if (!done && !haveSettings) {
+    } else if (!haveSettings) {
         if (!readable(installed)) {
             fw::message(msgNoSettings(ctx.WorkDir + settings + " and " + installed, doc));
             return false;
         }
-        copyOver(installed, settings);
+        const auto copy = zelvomat::io::read_file_bytes(installed, kMaxSettingsBytes);
+        if (!copy) {
+            fw::message("The settings file " + installed + " cannot be read: " + copy.message() + ".");
+            return false;
+        }
+        if (!installCopy(ctx.WorkDir + settings, *copy, std::string())) return false;
     }
     // The edition byte could not be read when the working directory had no
     // settings file yet: read it from the file now there.
