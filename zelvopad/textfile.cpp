@@ -1,9 +1,14 @@
 #include "textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "framework/binfile.h"
@@ -28,7 +33,7 @@ std::vector<QStringView> split_lines(QStringView text) {
     return lines;
 }
 
-constexpr qint64 kReadStep = 1 << 16;
+constexpr std::size_t kReadStep = 1 << 16;
 
 constexpr std::string_view line_end_bytes(LineEnd e) {
     switch (e) {
@@ -137,26 +142,41 @@ TextFile::Bytes TextFile::bytesOf(QStringView edited) const {
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("It is a directory.");
+    // Only a regular file is read: the open does not wait for a FIFO's
+    // writer, and a device (an endless one such as /dev/zero, or a
+    // terminal) is refused before anything is read.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error =
+            S_ISDIR(st.st_mode) ? QStringLiteral("It is a directory.") : QStringLiteral("It is not a regular file.");
         return std::nullopt;
     }
     // Read straight into the string, the size the file has now; a file that
     // grows meanwhile is read on to its end.
-    std::string bytes(static_cast<std::size_t>(std::max<qint64>(f.size(), 0)), '\0');
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), '\0');
     std::size_t have = 0;
     std::array<char, kReadStep> more{};
     for (;;) {
         const bool room = have < bytes.size();
         char* into = room ? bytes.data() + have : more.data();
-        const qint64 got = f.read(into, room ? static_cast<qint64>(bytes.size() - have) : kReadStep);
+        const ssize_t got = ::read(fd, into, room ? bytes.size() - have : more.size());
         if (got < 0) {
-            *error = f.errorString();
+            if (errno == EINTR) continue;
+            *error = QString::fromLocal8Bit(std::strerror(errno));
             return std::nullopt;
         }
         if (got == 0) break;

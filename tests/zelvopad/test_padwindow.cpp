@@ -20,6 +20,7 @@
 #include "framework/messages.h"
 #include "pad_support.h"
 #include "padwindow.h"
+#include "textfile.h"
 #include "zelvomat/faults.h"
 
 namespace {
@@ -267,6 +268,49 @@ TEST(PadFiles, OpeningFailsWithoutTouchingTheTextShown) {
     QFile::remove(good);
     EXPECT_FALSE(pad.window.openFile(good));
     EXPECT_TRUE(pad.window.recentFiles().files().isEmpty());
+}
+
+// Names that are no file are refused at once, before anything is read: a
+// FIFO without a writer (which would hold the window for ever), an endless
+// device, a terminal, a folder. The text shown stays as it was.
+TEST(PadFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    Pad pad;
+    const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");
+    ASSERT_TRUE(pad.window.loadFile(good));
+    pad.window.editor()->insertPlainText(QStringLiteral("typed "));
+    const QString fifo = pad.file(QStringLiteral("pipe.oc"), "");
+    zeltest::replace_by_fifo(fifo.toStdString());
+    const QString zero = pad.file(QStringLiteral("zero.oc"), "");
+    zeltest::replace_by_device(zero.toStdString(), "/dev/zero");
+    const QString folder = pad.dir.filePath(QStringLiteral("folder.oc"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "It is not a regular file."},
+        {zero, "It is not a regular file."},
+        {QStringLiteral("/dev/zero"), "It is not a regular file."},
+        {QStringLiteral("/dev/null"), "It is not a regular file."},
+        {folder, "It is a directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        pad.boxes.shown.clear();
+        QString error;
+        EXPECT_FALSE(zpad::read_file(c.path, &error));
+        EXPECT_EQ(error.toStdString(), c.reason);
+        EXPECT_FALSE(pad.window.openFile(c.path));
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text, "Cannot open the file " + c.path.toStdString() + ".\n" + c.reason);
+        EXPECT_EQ(pad.text(), QStringLiteral("typed kept\n"));
+        EXPECT_EQ(pad.window.path(), good);
+    }
+    // A link to a regular file is read as that file.
+    const QString link = pad.dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(good, link));
+    QString error;
+    EXPECT_EQ(zpad::read_file(link, &error), std::optional<std::string>("kept\r\n"));
 }
 
 // A file made read-only is not replaced by a save, whoever runs the editor:
