@@ -107,6 +107,33 @@ TEST(PadFiles, EveryByteValueAndLineEndSurvivesTheEditor) {
     EXPECT_EQ(padtest::read_bytes(path), bytes + "\r\nA\r\nB");
 }
 
+// Edits typed in the window, saved, then edited and saved again: every
+// line that was not edited keeps its own line end, byte for byte.
+TEST(PadFiles, LineEndsOfUnchangedLinesSurviveEditsAndSaves) {
+    Pad pad;
+    const QString path = pad.file(QStringLiteral("mixed.txt"), "a\nb\rc\rd\re\r\nf\ng");
+    ASSERT_TRUE(pad.window.loadFile(path));
+    // "A" typed at the start of line 1, a new last line "NEW".
+    QTextCursor c = pad.window.editor()->textCursor();
+    c.setPosition(0);
+    c.insertText(QStringLiteral("A"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("\nNEW"));
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), "Aa\nb\rc\rd\re\r\nf\ng\rNEW");
+    // The second edit: line 3 removed, a line typed after line 5 (it takes
+    // the end of the line before it).
+    c.setPosition(5);  // the start of "c"
+    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.movePosition(QTextCursor::NextBlock);
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral("\ntyped"));
+    EXPECT_EQ(pad.text(), QStringLiteral("Aa\nb\nd\ne\ntyped\nf\ng\nNEW"));
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), "Aa\nb\rd\re\r\ntyped\r\nf\ng\rNEW");
+}
+
 TEST(PadFiles, AFileThatCannotBeWrittenIsReportedAndTheTextStaysModified) {
     Pad pad;
     const QString path = pad.file(QStringLiteral("list.txt"), "abc\r\n");
