@@ -196,7 +196,7 @@ TEST(WriteFaults, EveryWritePathKeepsTheOldFileAndShowsTheFileAndTheReason) {
          [&](const std::string&) { return zelvo::writeOcConfig(dir.dir_slash(), zelvo::OcConfigRecord{}); }},
         {"a plot's settings", "plot.cfg",
          [](const std::string& p) {
-             std::int32_t values[64] = {};
+             std::int32_t values[100] = {};  // 400 bytes: the old file of 300 is one of the layout
              fw::SettingsFile f;
              for (std::int32_t& v : values) f.int32(v);
              return f.write(p);
