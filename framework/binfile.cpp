@@ -45,6 +45,17 @@ bool write_all(int fd, const char* data, std::size_t n) {
     return true;
 }
 
+// Why the user may not replace the file, or nothing when he may. A file
+// that nobody may write (no write bit in its mode) was made read-only on
+// purpose and is never replaced, also for the superuser, whom the system
+// lets write anything; a file that the system does not let this user write
+// (another owner's, a read-only file system) is refused with its reason.
+std::string not_writable(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return "It is read-only.";
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return reason();
+    return {};
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
@@ -58,6 +69,12 @@ FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
     if (existed_ && !S_ISREG(old.st_mode)) {
         fail(S_ISDIR(old.st_mode) ? "It is a directory." : "It is not a regular file.");
         return;
+    }
+    if (existed_) {
+        if (const std::string why = not_writable(target_, old); !why.empty()) {
+            fail(why);
+            return;
+        }
     }
     mode_ = old.st_mode & 07777;
     // A new file beside the old one, under a name no file has yet.

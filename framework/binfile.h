@@ -24,9 +24,10 @@ struct WriteStatus {
 
 // Writes bytes as the whole of the file at path. A symbolic link is followed
 // (its target is replaced, the link stays); a name that is not a regular file
-// (a directory, a FIFO, a device) is refused; the old file's permissions are
-// kept. When no file can be made beside the old one (a directory the user may
-// not write into), nothing is written: the file is never rewritten in place.
+// (a directory, a FIFO, a device) is refused, and so is a file the user may
+// not write ("It is read-only." for a file without a write permission, also
+// for the superuser); the old file's permissions are kept. When no file can be made beside the old one (a directory the
+// user may not write into), nothing is written: the file is never rewritten in place.
 WriteStatus write_file(const std::string& path, std::string_view bytes);
 WriteStatus write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 

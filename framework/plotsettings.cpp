@@ -147,7 +147,8 @@ SettingsFile::Outcome SettingsFile::read(const std::string& path) {
     const std::uintmax_t length = std::filesystem::file_size(path, ec);
     if (!ec && length > size()) {
         message("The file " + path + " is not a settings file of this window (" + std::to_string(length) +
-                    " bytes; at most " + std::to_string(size()) + "); the window keeps its defaults.",
+                    " bytes; at most " + std::to_string(size()) +
+                    "); the window keeps its defaults and leaves the file as it is.",
                 Buttons::Ok, Icon::Warning);
         return Outcome::TooLarge;
     }
@@ -175,6 +176,10 @@ std::vector<std::uint8_t> SettingsFile::bytes() const {
 }
 
 bool SettingsFile::write(const std::string& path) const {
+    // A file larger than the layout, which read() refused, is the user's and
+    // not this window's: it is not written over.
+    std::error_code ec;
+    if (const std::uintmax_t length = std::filesystem::file_size(path, ec); !ec && length > size()) return false;
     const std::vector<std::uint8_t> b = bytes();
     return write_file_or_warn(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }

@@ -22,7 +22,8 @@
 // have, a number outside its bounds, a double that is not a number) is not
 // taken, its variable keeps its default, and the other fields are read. A
 // file larger than its layout is no file of this layout: it is not read at
-// all. Either is reported by read() in a warning naming the file.
+// all, and write() does not write over it (it is the user's file). Either is
+// reported by read() in a warning naming the file.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,8 @@ public:
     std::vector<std::uint8_t> bytes() const;
     // Writes the file (beside it first, then in its place); false when it
     // cannot be written, the old file then stays as it was and a warning
-    // names the file and the reason.
+    // names the file and the reason. A file larger than the layout is left
+    // as it is (false, without a word: read() said so).
     bool write(const std::string& path) const;
 
 private:

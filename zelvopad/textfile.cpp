@@ -1,9 +1,15 @@
 #include "textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "framework/binfile.h"
@@ -28,7 +34,7 @@ std::vector<QStringView> split_lines(QStringView text) {
     return lines;
 }
 
-constexpr qint64 kReadStep = 1 << 16;
+constexpr std::size_t kReadStep = 1 << 16;
 
 constexpr std::string_view line_end_bytes(LineEnd e) {
     switch (e) {
@@ -102,61 +108,196 @@ QString TextFile::text(std::size_t first, std::size_t count) const {
     return s;
 }
 
+namespace {
+
+// A hash of a line's characters, the same for a line of the file (bytes in
+// the code page) and one of the editor (characters) that hold one text.
+std::uint64_t line_hash(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) h = (h ^ fw::cp1252Char(static_cast<unsigned char>(c))) * 1099511628211ull;
+    return h;
+}
+std::uint64_t line_hash(QStringView text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
+    return h;
+}
+
+// Regions no larger than this (old lines times new lines) are compared line
+// by line when no line of them is unique.
+constexpr std::size_t kSmallRegion = std::size_t{1} << 16;
+
+}  // namespace
+
+std::vector<std::ptrdiff_t> TextFile::followLines(const std::vector<QStringView>& now) const {
+    const std::size_t n = lines();
+    const std::size_t m = now.size();
+    std::vector<std::ptrdiff_t> from(m, -1);
+    const auto same = [&](std::size_t i, std::size_t j) { return same_line(line(i), now[j]); };
+
+    // Regions of old lines [o0, o1) and new lines [n0, n1) still to follow.
+    struct Region {
+        std::size_t o0, o1, n0, n1;
+    };
+    std::vector<Region> work{{0, n, 0, m}};
+    while (!work.empty()) {
+        Region r = work.back();
+        work.pop_back();
+        // The lines the region begins and ends with unchanged.
+        while (r.o0 < r.o1 && r.n0 < r.n1 && same(r.o0, r.n0)) from[r.n0++] = static_cast<std::ptrdiff_t>(r.o0++);
+        while (r.o0 < r.o1 && r.n0 < r.n1 && same(r.o1 - 1, r.n1 - 1))
+            from[--r.n1] = static_cast<std::ptrdiff_t>(--r.o1);
+        if (r.o0 == r.o1 || r.n0 == r.n1) continue;  // lines only added or only removed
+
+        // Anchors: the lines that occur once in the old region and once in
+        // the new one, the longest run of them in the same order in both.
+        struct Count {
+            std::size_t inOld = 0, inNew = 0, oldAt = 0, newAt = 0;
+        };
+        std::unordered_map<std::uint64_t, Count> counts;
+        counts.reserve((r.o1 - r.o0) + (r.n1 - r.n0));
+        for (std::size_t i = r.o0; i < r.o1; ++i) {
+            Count& c = counts[line_hash(line(i))];
+            ++c.inOld;
+            c.oldAt = i;
+        }
+        for (std::size_t j = r.n0; j < r.n1; ++j) {
+            const auto it = counts.find(line_hash(now[j]));
+            if (it == counts.end()) continue;
+            ++it->second.inNew;
+            it->second.newAt = j;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (new, old), by new line
+        for (std::size_t j = r.n0; j < r.n1; ++j) {
+            const auto it = counts.find(line_hash(now[j]));
+            if (it == counts.end()) continue;
+            const Count& c = it->second;
+            if (c.inOld == 1 && c.inNew == 1 && same(c.oldAt, j)) pairs.emplace_back(j, c.oldAt);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> anchors;
+        if (!pairs.empty()) {
+            // Longest increasing run of old lines (patience sorting).
+            std::vector<std::size_t> tails;  // index into pairs of the last of each run length
+            std::vector<std::ptrdiff_t> before(pairs.size(), -1);
+            for (std::size_t k = 0; k < pairs.size(); ++k) {
+                const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
+                                                 [&](std::size_t t, std::size_t old) { return pairs[t].second < old; });
+                if (at != tails.begin()) before[k] = static_cast<std::ptrdiff_t>(*(at - 1));
+                if (at == tails.end())
+                    tails.push_back(k);
+                else
+                    *at = k;
+            }
+            for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(tails.back()); k >= 0;
+                 k = before[static_cast<std::size_t>(k)])
+                anchors.push_back(pairs[static_cast<std::size_t>(k)]);
+            std::reverse(anchors.begin(), anchors.end());
+        } else if ((r.o1 - r.o0) * (r.n1 - r.n0) <= kSmallRegion) {
+            // No unique line: the longest common run of lines, line by line.
+            const std::size_t rows = r.o1 - r.o0, cols = r.n1 - r.n0;
+            std::vector<std::uint32_t> len((rows + 1) * (cols + 1), 0);
+            const auto at = [&](std::size_t a, std::size_t b) -> std::uint32_t& { return len[a * (cols + 1) + b]; };
+            for (std::size_t a = rows; a-- > 0;)
+                for (std::size_t b = cols; b-- > 0;)
+                    at(a, b) = same(r.o0 + a, r.n0 + b) ? at(a + 1, b + 1) + 1 : std::max(at(a + 1, b), at(a, b + 1));
+            for (std::size_t a = 0, b = 0; a < rows && b < cols;) {
+                if (same(r.o0 + a, r.n0 + b)) {
+                    anchors.emplace_back(r.n0 + b, r.o0 + a);
+                    ++a, ++b;
+                } else if (at(a + 1, b) >= at(a, b + 1)) {
+                    ++a;
+                } else {
+                    ++b;
+                }
+            }
+        }
+        if (pairs.empty()) {
+            // The lines between the matched ones were changed in place: each
+            // changed line stands for the old line at its place, in order.
+            std::size_t o = r.o0, j = r.n0;
+            anchors.emplace_back(r.n1, r.o1);
+            for (const auto& [an, ao] : anchors) {
+                for (std::size_t t = 0; o + t < ao && j + t < an; ++t) from[j + t] = static_cast<std::ptrdiff_t>(o + t);
+                if (an < r.n1) from[an] = static_cast<std::ptrdiff_t>(ao);
+                o = ao + 1;
+                j = an + 1;
+            }
+            continue;
+        }
+        // The anchors are unchanged lines; the regions between them are
+        // followed in turn.
+        std::size_t o = r.o0, j = r.n0;
+        for (const auto& [an, ao] : anchors) {
+            from[an] = static_cast<std::ptrdiff_t>(ao);
+            work.push_back({o, ao, j, an});
+            o = ao + 1;
+            j = an + 1;
+        }
+        work.push_back({o, r.o1, j, r.n1});
+    }
+    return from;
+}
+
 TextFile::Bytes TextFile::bytesOf(QStringView edited) const {
     const std::vector<QStringView> now = split_lines(edited);
     const std::size_t n = lines();
     const std::size_t m = now.size();
-
-    // The end that follows line j of the edited text.
-    std::size_t prefix = 0;
-    std::size_t suffix = 0;
-    if (m != n) {
-        const std::size_t common = std::min(n, m);
-        while (prefix < common && same_line(line(prefix), now[prefix])) ++prefix;
-        while (suffix < common - prefix && same_line(line(n - 1 - suffix), now[m - 1 - suffix])) ++suffix;
-    }
-    const auto end_after = [&](std::size_t j) {
-        if (m == n) return ends_[j];
-        if (j < prefix && j + 1 < n) return ends_[j];
-        // Line j + 1 is in the unchanged tail: the end before it is that of
-        // the same place in the old text, when the old text has one there.
-        if (j + 1 >= m - suffix && j + 1 + n >= m + 1) {
-            const std::size_t k = j + n - m;
-            if (k + 1 < n) return ends_[k];
-        }
-        return usual_;
-    };
-
+    // Each line of the edited text is followed by the end of the old line it
+    // stands for (itself unchanged, or the line it was changed from), as long
+    // as that line had one; an added line takes the end of the line before
+    // it, and the usual end at the top or after a line that had none.
+    const std::vector<std::ptrdiff_t> from = followLines(now);
     Bytes out;
     out.bytes.reserve(static_cast<std::size_t>(edited.size()) + m);
+    std::optional<LineEnd> before;
     for (std::size_t j = 0; j < m; ++j) {
         out.unwritable += static_cast<qsizetype>(fw::appendCp1252(out.bytes, now[j]));
-        if (j + 1 < m) out.bytes += line_end_bytes(end_after(j));
+        if (j + 1 == m) break;
+        const std::ptrdiff_t i = from[j];
+        LineEnd end = before.value_or(usual_);
+        if (i >= 0) end = static_cast<std::size_t>(i) + 1 < n ? ends_[static_cast<std::size_t>(i)] : usual_;
+        out.bytes += line_end_bytes(end);
+        before = end;
     }
     return out;
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {
-    if (QFileInfo(path).isDir()) {
-        *error = QStringLiteral("It is a directory.");
+    // Only a regular file is read: the open does not wait for a FIFO's
+    // writer, and a device (an endless one such as /dev/zero, or a
+    // terminal) is refused before anything is read.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error =
+            S_ISDIR(st.st_mode) ? QStringLiteral("It is a directory.") : QStringLiteral("It is not a regular file.");
         return std::nullopt;
     }
     // Read straight into the string, the size the file has now; a file that
     // grows meanwhile is read on to its end.
-    std::string bytes(static_cast<std::size_t>(std::max<qint64>(f.size(), 0)), '\0');
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), '\0');
     std::size_t have = 0;
     std::array<char, kReadStep> more{};
     for (;;) {
         const bool room = have < bytes.size();
         char* into = room ? bytes.data() + have : more.data();
-        const qint64 got = f.read(into, room ? static_cast<qint64>(bytes.size() - have) : kReadStep);
+        const ssize_t got = ::read(fd, into, room ? bytes.size() - have : more.size());
         if (got < 0) {
-            *error = f.errorString();
+            if (errno == EINTR) continue;
+            *error = QString::fromLocal8Bit(std::strerror(errno));
             return std::nullopt;
         }
         if (got == 0) break;

@@ -3,8 +3,9 @@
 // back gives the file's own bytes wherever the user changed nothing: every
 // byte value survives (also the five the code page leaves undefined), each
 // line keeps the line end it had (CR LF, LF or a lone CR), and a file that
-// did not end with a line end still does not. Lines the user adds get the
-// file's usual line end; a new file gets CR LF.
+// did not end with a line end still does not. A line the user adds gets the
+// line end of the line before it (the file's usual one at the top, or after
+// a last line that had none); a new file gets CR LF.
 //
 // The file is held once, as its bytes with an index of where each line
 // begins; the text to show is made from them a piece at a time, so a large
@@ -46,12 +47,19 @@ public:
         qsizetype unwritable = 0;
     };
     // The bytes of the edited text: its lines are separated by '\n', U+2029
-    // (paragraph) or U+2028 (line break). The lines before the first and
-    // after the last change keep their own line ends; when the number of
-    // lines did not change every line keeps its own.
+    // (paragraph) or U+2028 (line break). The lines are followed through the
+    // edit (a line diff): every unchanged line keeps its own line end, a
+    // line changed in place keeps the end of the line it was, and a line
+    // added gets that of the line before it.
     Bytes bytesOf(QStringView edited) const;
 
 private:
+    // For each edited line, the old line it stands for: the same line
+    // unchanged, or the old line at its place in a run of changed lines; -1
+    // for a line added. Lines that occur once in both texts anchor the
+    // match, the lines around them are followed in turn.
+    std::vector<std::ptrdiff_t> followLines(const std::vector<QStringView>& now) const;
+
     // The bytes of line i without its line end.
     std::string_view line(std::size_t i) const;
 
@@ -61,7 +69,9 @@ private:
     LineEnd usual_ = LineEnd::CrLf;
 };
 
-// Reads the whole file; nothing (and error set) when it cannot be read.
+// Reads the whole file; nothing (and error set) when it cannot be read or is
+// no regular file: a directory, a FIFO (which is not waited for) or a
+// device such as /dev/zero is refused before anything is read.
 std::optional<std::string> read_file(const QString& path, QString* error);
 // Writes the whole file beside the old one and puts it in its place, so a
 // failed write leaves the old file as it was (fw::write_file). Where no file

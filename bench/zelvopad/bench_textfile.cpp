@@ -3,6 +3,8 @@
 // encoded back unchanged and after one line was added in the middle.
 #include <benchmark/benchmark.h>
 
+#include <QStringList>
+#include <cstdio>
 #include <string>
 
 #include "textfile.h"
@@ -42,5 +44,27 @@ void BM_WriteLineAdded(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_WriteLineAdded)->Unit(benchmark::kMillisecond);
+
+// Lines followed through edits all over the file: 100 000 observations of
+// different objects, every hundredth changed, one added at the top and one
+// removed at the end.
+void BM_WriteScatteredEdits(benchmark::State& state) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "%05d         C2006 01 01.12345 01 23 45.67 +12 34 56.7          17.8 V      568\r\n", i);
+        bytes += line;
+    }
+    const zpad::TextFile file(bytes);
+    QStringList lines = file.text().split(u'\n');
+    for (qsizetype i = 50; i < lines.size(); i += 100) lines[i].replace(70, 4, QStringLiteral("18.9"));
+    lines.prepend(QStringLiteral("a new line"));
+    lines.removeAt(lines.size() - 2);
+    const QString edited = lines.join(u'\n');
+    for (auto _ : state) benchmark::DoNotOptimize(file.bytesOf(edited).bytes.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_WriteScatteredEdits)->Unit(benchmark::kMillisecond);
 
 }  // namespace

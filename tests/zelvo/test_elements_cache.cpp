@@ -206,6 +206,37 @@ TEST(ElementCache, ReusedWhenWholeBuiltAnewOtherwise) {
             EXPECT_EQ(e.path().filename().string().rfind("_elem", 0), std::string::npos) << e.path();
     }
 
+    // An open cache cut shorter by another program is no longer whole; it is
+    // mapped again or built anew, or, when the catalogue is gone too, closed.
+    {
+        cat.write(objects, 4);
+        CatalogueCache c;
+        ASSERT_TRUE(c.openOrBuild(s));
+        EXPECT_TRUE(c.whole());
+        EXPECT_EQ(c.reopen(), CatalogueCache::Reopened::Whole);
+        struct Cut {
+            std::string file;
+            std::uintmax_t size;
+        };
+        for (const Cut& k : {Cut{dat, 0}, Cut{txtPath, 4 * kTextRecord}, Cut{dat, 1}}) {
+            SCOPED_TRACE(k.file + " to " + std::to_string(k.size));
+            fs::resize_file(k.file, k.size);
+            EXPECT_FALSE(c.whole());
+            EXPECT_EQ(c.reopen(), CatalogueCache::Reopened::Rebuilt);
+            ASSERT_TRUE(c.whole());
+            EXPECT_EQ(c.count(), 5);
+            EXPECT_EQ(textField(c.text(0), txt::kName), "Again");
+            EXPECT_EQ(c.record(3).e, 0.5);
+            EXPECT_NEAR(c.record(3).a, 5.2, 1e-9);
+        }
+        fs::resize_file(dat, 0);
+        fs::remove(cat.dataDir + "elih");
+        EXPECT_EQ(c.reopen(), CatalogueCache::Reopened::Lost);
+        EXPECT_FALSE(c.isOpen());
+        EXPECT_FALSE(c.whole());
+        EXPECT_EQ(c.count(), 0);
+    }
+
     // A catalogue of no objects: two empty caches.
     cat.write({}, 0);
     CatalogueCache empty;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "element_fixture.h"
 #include "framework/childframe.h"
@@ -289,6 +291,110 @@ TEST(ElementWindows, SettingsOrCacheFailureOpensNoList) {
     CElView view(w.ctx, w.lib);
     ASSERT_NE(view.createWidget(&w.parent), nullptr);
     EXPECT_EQ(view.rowCount(), 50);
+}
+
+// Another program cuts both caches short while the list shows them (as
+// "truncate -s 4096" does); the user clicks a row and presses Ctrl+End. The
+// list reads nothing past the files' ends: the caches are made anew, after
+// a message, and the list goes on with the same rows. Caches that cannot be
+// made anew empty the list.
+TEST(ElementWindows, CachesCutWhileTheListIsOpenAreMadeAnew) {
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    FixtureWindow w(3000);
+    CElView view(w.ctx, w.lib);
+    ASSERT_TRUE(w.show(view, 400));
+    const std::string dat = w.cat.dataDir + "_elemdat", text = w.cat.dataDir + "_elemtxt";
+    const std::string remade = "The catalogue caches " + dat + " and " + text +
+                               " were changed by another program while the list was open; they were made anew.";
+    fw::MultiColumnList& table = *view.listWidget();
+    const auto cut = [&] {
+        fs::resize_file(dat, 4096);
+        fs::resize_file(text, 4096);
+    };
+    const auto key = [&](int k, Qt::KeyboardModifiers m) {
+        QKeyEvent press(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(&table, &press);
+    };
+
+    cut();
+    table.selectRow(2);
+    key(Qt::Key_End, Qt::ControlModifier);
+    run_events_until([&] { return !boxes.shown.empty() && table.visibleRows().second == 2999; });
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, remade);
+    EXPECT_EQ(fs::file_size(dat), 3000 * kDataRecord);
+    EXPECT_EQ(fs::file_size(text), 3000 * kTextRecord);
+    EXPECT_EQ(view.rowCount(), 3000);
+    EXPECT_EQ(table.visibleRows().second, 2999);
+    EXPECT_EQ(table.listModel().data(table.listModel().index(2999, kColumnName)).toString(),
+              QStringLiteral("Object 3000"));
+
+    // Cut while nothing is painted (the window hidden, as behind a dialog of
+    // its own): the change of the files is enough.
+    boxes.shown.clear();
+    w.parent.hide();
+    QApplication::processEvents();
+    const long long asked = table.listModel().cellsAsked();
+    cut();
+    run_events_until([&] { return !boxes.shown.empty(); });
+    EXPECT_EQ(table.listModel().cellsAsked(), asked);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, remade);
+    EXPECT_EQ(fs::file_size(text), 3000 * kTextRecord);
+    w.parent.show();
+
+    // A sort and an export reopen the caches before they read.
+    struct Action {
+        const char* what;
+        std::function<void()> run;
+    } actions[] = {
+        {"Sort Down", [&] { view.sortColumn(0, false); }},
+        {"Save As",
+         [&] {
+             fw::ScriptedFileDialogService files;
+             fw::ScopedFileDialogService useFiles{files};
+             files.answers.push_back(w.cat.work.dir_slash() + "all.elr");
+             view.OnFileSaveAs();
+         }},
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        boxes.shown.clear();
+        cut();
+        a.run();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, remade);
+        EXPECT_EQ(fs::file_size(text), 3000 * kTextRecord);
+    }
+    EXPECT_EQ(view.list()->cellText(0, kColumnName), "Object 3000");
+    const auto exported = read_lines(w.cat.work.path() / "all.elr");
+    EXPECT_EQ(std::count_if(exported.begin(), exported.end(),
+                            [](const std::string& l) { return l.find("Object ") != std::string::npos; }),
+              3000);
+
+    // The catalogue is gone too: the list is emptied, the program goes on.
+    boxes.shown.clear();
+    cut();
+    fs::remove(w.cat.dataDir + "elitel");
+    table.scrollToTop();
+    table.viewport()->update();
+    run_events_until([&] { return !boxes.shown.empty(); });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The catalogue caches " + dat + " and " + text +
+                  " were changed by another program while the list was open and cannot be made anew; the list is "
+                  "emptied.\n\nSystem error in reading data. \n \nCorrect 'Setpath' file or reinstall ZELVO package");
+    EXPECT_EQ(view.rowCount(), 0);
+    ASSERT_NE(view.list(), nullptr);
+    EXPECT_EQ(view.list()->count(), 0);
+    // Nothing is tried again, and nothing is read.
+    boxes.shown.clear();
+    EXPECT_FALSE(view.cacheReady());
+    view.sortColumn(1, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(ElementWindows, ListAsksOnlyForTheRowsOnScreen) {

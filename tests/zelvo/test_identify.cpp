@@ -338,17 +338,28 @@ TEST(ObservatoryRecords, StoredByteForByteAndNeverShifted) {
     ASSERT_TRUE(list.onSaveDocument((work.path() / "out.dat").string()));
     EXPECT_EQ(bytes_of(work.path() / "out.dat"), file);
 
-    // A record with a zero byte inside stays 79 bytes: the records after
-    // it keep their places.
+    // A record with a zero byte inside, characters after it, is not opened
+    // (storing it would lose them), and no record is shifted.
     std::string damaged = file;
     damaged[79 + 40] = '\0';
     zeltest::write_text(work.path() / "damaged.dat", damaged);
     LineListDocument d(LineDocKind::Observatories, 200, ctx);
-    ASSERT_TRUE(d.onOpenDocument((work.path() / "damaged.dat").string()));
-    ASSERT_TRUE(d.onSaveDocument((work.path() / "damaged2.dat").string()));
-    const std::string stored = bytes_of(work.path() / "damaged2.dat");
+    EXPECT_FALSE(d.onOpenDocument((work.path() / "damaged.dat").string()));
+    EXPECT_NE(d.loadError().find("line 2 holds a zero byte in column 41"), std::string::npos) << d.loadError();
+    EXPECT_EQ(bytes_of(work.path() / "damaged.dat"), damaged);
+    // Zero bytes that end a record are the end of its text; the record is
+    // stored back as 79 bytes, blank-padded.
+    std::string ended = file;
+    std::fill(ended.begin() + 79 + 40, ended.begin() + 2 * 79, '\0');
+    zeltest::write_text(work.path() / "ended.dat", ended);
+    LineListDocument e(LineDocKind::Observatories, 200, ctx);
+    ASSERT_TRUE(e.onOpenDocument((work.path() / "ended.dat").string()));
+    EXPECT_EQ(e.lines[1], file.substr(79, 40));
+    ASSERT_TRUE(e.onSaveDocument((work.path() / "ended2.dat").string()));
+    const std::string stored = bytes_of(work.path() / "ended2.dat");
     ASSERT_EQ(stored.size(), file.size());
     EXPECT_EQ(stored.substr(0, 79 + 40), file.substr(0, 79 + 40));
+    EXPECT_EQ(stored.substr(79 + 40, 39), std::string(39, ' '));
     EXPECT_EQ(stored.substr(2 * 79), file.substr(2 * 79));
 }
 

@@ -117,9 +117,9 @@ TEST(LineDocuments, LoadAndStoreEachFormatByteForByte) {
         EXPECT_EQ(bytes_of(work.path() / "mixed.oc"), line80 + "\n" + obs_line("edited") + "\r\n" + line80 + "\n");
     }
 
-    // Observatory records: 200 bytes are two records of 79; the last 42
-    // bytes are dropped; storing writes the two records back unchanged.
-    std::string obs(200, 'x');
+    // Observatory records: 158 bytes are two records of 79; storing writes
+    // them back unchanged. A record ended by zero bytes is its text.
+    std::string obs(158, 'x');
     for (std::size_t i = 0; i < obs.size(); ++i) obs[i] = static_cast<char>('A' + i % 26);
     zeltest::write_text(work.path() / "list.obs", obs);
     LineListDocument list(LineDocKind::Observatories, 200, ctx);
@@ -127,7 +127,41 @@ TEST(LineDocuments, LoadAndStoreEachFormatByteForByte) {
     ASSERT_EQ(list.lines.size(), 2u);
     EXPECT_EQ(list.lines[1], obs.substr(79, 79));
     ASSERT_TRUE(list.onSaveDocument((work.path() / "list2.obs").string()));
-    EXPECT_EQ(bytes_of(work.path() / "list2.obs"), obs.substr(0, 158));
+    EXPECT_EQ(bytes_of(work.path() / "list2.obs"), obs);
+    zeltest::write_text(work.path() / "selection.obs", obs.substr(0, 70) + std::string(9, '\0'));
+    LineListDocument selection(LineDocKind::Observatories, 200, ctx, false);
+    ASSERT_TRUE(selection.onOpenDocument((work.path() / "selection.obs").string()));
+    EXPECT_EQ(selection.lines, std::vector<std::string>{obs.substr(0, 70)});
+
+    // A list that would lose bytes when stored back is not opened: a partial
+    // record at its end, characters after a zero byte in a record. The file
+    // stays as it was.
+    {
+        std::string cut = obs + "tail";
+        std::string zero = obs;
+        zero[79 + 39] = '\0';
+        struct Damaged {
+            const char* what;
+            std::string bytes;
+            std::string why;
+        } damaged[] = {
+            {"a partial record", cut, "its 162 bytes are 2 records of 79 bytes and 4 bytes more"},
+            {"a zero byte inside a record", zero, "line 2 holds a zero byte in column 40 with characters after it"},
+            {"a zero byte first", std::string(1, '\0') + obs.substr(1),
+             "line 1 holds a zero byte in column 1 with characters after it"},
+        };
+        for (const Damaged& d : damaged) {
+            SCOPED_TRACE(d.what);
+            const fs::path p = work.path() / "observa1.dat";
+            zeltest::write_text(p, d.bytes);
+            LineListDocument doc(LineDocKind::Observatories, 200, ctx);
+            EXPECT_FALSE(doc.onOpenDocument(p.string()));
+            EXPECT_TRUE(doc.lines.empty());
+            EXPECT_EQ(doc.loadError(), "The file " + p.string() + " is not a list of observatories: " + d.why +
+                                           ". It is not opened, so that nothing of it is lost.");
+            EXPECT_EQ(bytes_of(p), d.bytes);
+        }
+    }
 
     // A key missing from the record formats: the message, an empty
     // document, nothing stored.

@@ -265,17 +265,68 @@ TEST(OrbitWindow, MissingOrWrongSettings) {
     }
     p.boxes.shown.clear();
 
-    // A damaged last state far larger than its line is refused at once.
-    write_file(p.work() / "orlast.cfg", "1 3 433 4 0 5 2461000.500000" + std::string(100000, ' '));
+    // A damaged last state far larger than its line is refused at once, and
+    // left as it was when the window closes.
+    const std::string damaged = "1 3 433 4 0 5 2461000.500000" + std::string(100000, ' ');
+    write_file(p.work() / "orlast.cfg", damaged);
     {
         COrbitView* v = p.open();
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(p.boxes.shown.size(), 1u);
         EXPECT_EQ(p.boxes.shown[0].text, "The file " + p.work().string() +
                                              "/orlast.cfg is not the last state of the orbit window (100028 bytes); "
-                                             "the window starts with its defaults.");
+                                             "the window starts with its defaults and leaves the file as it is.");
         EXPECT_NE(v->scene().objects[1].number, 433);
         OrbitProgram::close(v);
+    }
+    EXPECT_EQ(read_file(p.work() / "orlast.cfg"), damaged);
+    p.boxes.shown.clear();
+    // So is a colour file larger than its layout.
+    const std::string colours(500, 'c');
+    write_file(p.work() / "orbitMain.cfg", colours);
+    {
+        COrbitView* v = p.open();
+        ASSERT_NE(v, nullptr);
+        OrbitProgram::close(v);
+    }
+    EXPECT_EQ(read_file(p.work() / "orbitMain.cfg"), colours);
+    fs::remove(p.work() / "orbitMain.cfg");
+    p.boxes.shown.clear();
+
+    // A date outside the years the window takes is not taken: the window
+    // says so, starts without a date (the objects' epoch) and writes its own
+    // date back.
+    const struct {
+        const char* date;
+        const char* shown;  // the date in the warning; null when it is taken
+    } dates[] = {
+        {"1e300", "1e+300"},     {"6000000.5", "6000000.5"}, {"1000000.5", "1000000.5"},
+        {"-5e9", "-5000000000"}, {"2461100.25", nullptr},
+    };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.date);
+        p.boxes.shown.clear();
+        write_file(p.work() / "orlast.cfg", std::string("1 3 433 4 0 5 ") + d.date);
+        COrbitView* v = p.open();
+        ASSERT_NE(v, nullptr);
+        if (d.shown != nullptr) {
+            ASSERT_EQ(p.boxes.shown.size(), 1u);
+            EXPECT_EQ(p.boxes.shown[0].text, "The date of the file " + p.work().string() + "/orlast.cfg (JD " +
+                                                 d.shown +
+                                                 ") is no date of the orbit window (the years 1 to 10000); the window "
+                                                 "starts without a date.");
+            EXPECT_GT(v->scene().date, 2400000);
+            EXPECT_LT(v->scene().date, 2500000);
+        } else {
+            EXPECT_TRUE(p.boxes.shown.empty());
+            EXPECT_EQ(v->scene().date, 2461100.25);
+        }
+        EXPECT_EQ(v->scene().objects[1].number, 433);
+        const double date = v->scene().date;
+        OrbitProgram::close(v);
+        const std::string back = read_file(p.work() / "orlast.cfg");
+        EXPECT_LT(back.size(), 40u) << back;
+        EXPECT_NEAR(std::stod(back.substr(back.rfind(' ') + 1)), date, 1e-6);
     }
     p.boxes.shown.clear();
 

@@ -308,7 +308,15 @@ TEST(PlotSettings, DamagedValuesAreRefusedByNameAndKeepTheirDefaults) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The file " + path +
                                        " is not a settings file of this window (115 bytes; at most 114); the window "
-                                       "keeps its defaults.");
+                                       "keeps its defaults and leaves the file as it is.");
+    // When the window closes the user's file stays as it was, without a
+    // question; a file of the layout's size or smaller is written.
+    EXPECT_FALSE(read.layout().write(path));
+    EXPECT_EQ(file_bytes(path), larger);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    put_file(path, std::vector<std::uint8_t>(10, 0));
+    EXPECT_TRUE(read.layout().write(path));
+    EXPECT_EQ(file_bytes(path), defaults.layout().bytes());
 }
 
 TEST(PlotSettings, AFileThatCannotBeWrittenIsReported) {

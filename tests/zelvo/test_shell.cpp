@@ -46,7 +46,11 @@ struct Started {
     fw::ChildFrame* open(const char* docName, const std::string& file) {
         fw::DocTemplate* t = app.findTemplate(docName);
         if (t == nullptr) return nullptr;
-        if (!file.empty()) zeltest::write_text(file, "line 1\r\nline 2\r\n");
+        // Two lines of the window's kind (an observatory list holds 79-byte
+        // records without line ends).
+        if (!file.empty())
+            zeltest::write_text(file,
+                                std::string(docName) == "Observ1" ? std::string(2 * 79, ' ') : "line 1\r\nline 2\r\n");
         if (app.openDocumentFile(*t, file.empty() ? file : pkg.work.dir_slash() + file) == nullptr) return nullptr;
         return app.frame()->activeChildFrame();
     }

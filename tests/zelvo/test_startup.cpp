@@ -8,6 +8,7 @@
 #include "shell_support.h"
 #include "zelvo/shell/app.h"
 #include "zelvo/shell/startup.h"
+#include "zelvomat/faults.h"
 
 namespace {
 
@@ -129,7 +130,6 @@ TEST(StartupCheck, SettingsOfTheWorkingDirectoryAreUsedUnchanged) {
     EXPECT_FALSE(r.ctx.CometMode);
     EXPECT_EQ(r.ctx.AppTitle, "ZELVO-21");
     EXPECT_EQ(r.ctx.EpochText, "Ecliptic and equinox 2000.0, epoch 2007 October 27.0 TT");
-    EXPECT_FALSE(fs::exists(p.dataDir + "xxxx"));
 }
 
 TEST(StartupCheck, DeliveredSettingsAreInstalledEverywhere) {
@@ -155,18 +155,107 @@ TEST(StartupCheck, DeliveredSettingsAreInstalledEverywhere) {
     EXPECT_FALSE(fs::exists(p.dataDir + "_elemtxt"));
 }
 
+// A delivered settings file that cannot be put in every place stops the
+// start with the reason and stays for the next start; no settings file is
+// left cut short, and the start after it installs the file.
 TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
-    Package p;
     const auto fresh = zeltest::settings_bytes(0, 'n');
-    zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
-    fs::create_directories(p.dataDir + "setpar");  // a directory in the way: the copy fails
-    zeltest::write_text(p.dataDir + "_elemdat", "cache");
-    Check r;
-    r.check(p);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
-    EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
-    EXPECT_EQ(zeltest::read_bytes("setpar"), zeltest::settings_bytes(0));
+    const auto old = zeltest::settings_bytes(0, 'o');
+    const std::size_t size = fresh.size();
+    struct Case {
+        const char* what;
+        std::int64_t room;  // bytes the disk takes for files named "setpar"
+        const char* failing;
+    } cases[] = {
+        {"the data directory's copy", 100, "el/setpar"},
+        {"the working directory's copy", static_cast<std::int64_t>(size) + 100, "setpar"},
+        {"the installation's copy", 2 * static_cast<std::int64_t>(size) + 100, "install/SetPar/setpar"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package p;
+        const fs::path install = p.work.path() / "install";
+        fs::create_directories(install / "bin");
+        fs::create_directories(install / "SetPar");
+        zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
+        zeltest::write_bytes(p.dataDir + "setpar", old);
+        zeltest::write_bytes("setpar", old);
+        zeltest::write_bytes(install / "SetPar" / "setpar", old);
+        zeltest::write_text(p.dataDir + "_elemdat", "cache");
+        Check r;
+        {
+            zeltest::FullDisk full("setpar", c.room);
+            r.check(p, (install / "bin").string() + "/");
+            EXPECT_TRUE(full.hit());
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(p.lib.calls.empty());
+        EXPECT_EQ(r.texts(), std::vector<std::string>{"Cannot write the file " + p.work.dir_slash() + c.failing +
+                                                      ".\nNo space left on device\nThe new settings file " + p.dataDir +
+                                                      "setpar.new is kept for the next start."});
+        EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
+        EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
+        // Every copy is whole: the new settings or the old ones.
+        for (const fs::path& copy :
+             {fs::path(p.dataDir + "setpar"), fs::path("setpar"), install / "SetPar" / "setpar"}) {
+            const auto b = zeltest::read_bytes(copy);
+            EXPECT_TRUE(b == fresh || b == old) << copy;
+        }
+        EXPECT_EQ(zeltest::read_bytes(p.work.dir_slash() + c.failing), old);
+
+        Check again;
+        again.check(p, (install / "bin").string() + "/");
+        EXPECT_TRUE(again.ok);
+        EXPECT_FALSE(fs::exists(p.dataDir + "setpar.new"));
+        EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+        for (const fs::path& copy : {fs::path(p.dataDir + "setpar"), fs::path("setpar"), install / "SetPar" / "setpar"})
+            EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
+    }
+    {
+        // A directory in the way of the data directory's copy.
+        Package p;
+        zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
+        fs::create_directories(p.dataDir + "setpar");
+        Check r;
+        r.check(p);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.texts(), std::vector<std::string>{"Cannot write the file " + p.dataDir +
+                                                      "setpar.\nIt is a directory.\nThe new settings file " +
+                                                      p.dataDir + "setpar.new is kept for the next start."});
+        EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
+        EXPECT_EQ(zeltest::read_bytes("setpar"), zeltest::settings_bytes(0));
+    }
+    {
+        // A delivered name that is no file is not read (a FIFO would hold
+        // the start for ever).
+        Package p;
+        zeltest::write_text(p.dataDir + "setpar.new", "");
+        zeltest::replace_by_fifo(p.dataDir + "setpar.new");
+        Check r;
+        r.check(p);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.texts().size(), 1u);
+        EXPECT_NE(r.texts()[0].find("is not a regular file"), std::string::npos) << r.texts()[0];
+        EXPECT_TRUE(fs::is_fifo(p.dataDir + "setpar.new"));
+    }
+}
+
+// The start tests that the data directory is writable without touching a
+// file of the user's: a file named as the test's file was once named
+// survives, and the test leaves nothing behind.
+TEST(StartupCheck, TheWriteTestOfTheDataDirectoryLeavesTheUsersFiles) {
+    Package p;
+    zeltest::write_text(p.dataDir + "xxxx", "the user's notes");
+    for (int start = 0; start < 2; ++start) {
+        Check r;
+        r.check(p);
+        ASSERT_TRUE(r.ok);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(p.dataDir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"xxxx"});
+    const auto b = zeltest::read_bytes(p.dataDir + "xxxx");
+    EXPECT_EQ(std::string(b.begin(), b.end()), "the user's notes");
 }
 
 TEST(StartupCheck, EditionTitleAndEpochText) {

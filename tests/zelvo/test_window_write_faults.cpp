@@ -20,6 +20,7 @@
 #include "framework/ids.h"
 #include "task_support.h"
 #include "zelvo/app/commands.h"
+#include "zelvo/app/occonfig.h"
 #include "zelvo/ephemeris/ephresult.h"
 #include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/platelist.h"
@@ -256,6 +257,48 @@ TEST(WindowWriteFaults, AnInputFileOfAGigabyteIsRefusedBeforeItIsRead) {
               "The file " + big.string() + " is too large for a list window (1073741824 bytes; at most 268435456).");
     EXPECT_EQ(s.ocView(), nullptr);
     EXPECT_EQ(fs::file_size(big), std::uintmax_t{1} << 30);
+}
+
+// The O-C task record "omc.cfg" that a new O-C window takes: its 1,418
+// bytes, or the defaults when it is missing or short; a larger file (a
+// damaged one of a gigabyte, sparse here) is refused with its size before a
+// byte of it is read, and stays as it was.
+TEST(WindowWriteFaults, ATaskRecordLargerThanItsLayoutIsRefusedBeforeItIsRead) {
+    std::string own(1418, 'r');
+    own.replace(0, 4, "FELM");
+    const std::string defaults = LoadOrbitTaskRecord("/nonexistent/");
+    ASSERT_EQ(defaults.size(), 1418u);
+    ASSERT_EQ(defaults.substr(1218, 9), "Eleml.txt");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uintmax_t size;  // the file made this large (sparse) when larger than the bytes
+        std::string record;   // what the window takes (the key always "ZELV")
+        bool refused;
+    } cases[] = {
+        {"the record", own, 0, "ZELV" + own.substr(4), false},
+        {"a short file", own.substr(0, 1417), 0, defaults, false},
+        {"one byte more", own + "x", 0, defaults, true},
+        {"a gigabyte", own, std::uintmax_t{1} << 30, defaults, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Started s;
+        const fs::path cfg = s.pkg.work.path() / "omc.cfg";
+        zeltest::write_text(cfg, c.bytes);
+        if (c.size > 0) fs::resize_file(cfg, c.size);
+        const std::uintmax_t size = fs::file_size(cfg);
+        const long long before = peak_memory();
+        s.openOc({obs_line("1")});
+        EXPECT_LT(peak_memory() - before, 64LL << 20);
+        ASSERT_NE(s.ocView(), nullptr);
+        EXPECT_EQ(s.ocView()->choices().taskRecord, c.record);
+        const std::string warning = "The file " + cfg.string() + " is not a settings file of this window (" +
+                                    std::to_string(size) + " bytes; at most 1418); the window keeps its defaults.";
+        const std::vector<std::string> shown = s.texts();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), warning), c.refused ? 1 : 0);
+        EXPECT_EQ(fs::file_size(cfg), size);
+    }
 }
 
 }  // namespace

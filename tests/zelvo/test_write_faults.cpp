@@ -111,6 +111,57 @@ TEST(WriteFile, KeepsLinksAndPermissionsAndRefusesWhatIsNoFile) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "device"));
 }
 
+// A file the user has made read-only is never replaced, whoever runs the
+// program (the superuser too, whom the system lets write anything): the
+// write is refused with the platform's message, the file and its mode stay.
+TEST(WriteFile, AReadOnlyFileIsRefusedAndKept) {
+    ScopedWorkDir dir;
+    const fs::path p = dir.path() / "observa1.dat";
+    struct Case {
+        unsigned mode;
+        bool written;
+    };
+    for (const Case c : {Case{0444, false}, Case{0400, false}, Case{0555, false}, Case{0000, false}, Case{0644, true},
+                         Case{0200, true}}) {
+        SCOPED_TRACE(c.mode);
+        zeltest::write_text(p, "the user's list");
+        ::chmod(p.c_str(), c.mode);
+        const fw::WriteStatus s = fw::write_file(p.string(), std::string_view("new"));
+        EXPECT_EQ(static_cast<bool>(s), c.written);
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::mask, static_cast<fs::perms>(c.mode));
+        ::chmod(p.c_str(), 0600);
+        EXPECT_EQ(read_text(p), c.written ? "new" : "the user's list");
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"observa1.dat"});
+        if (!c.written) {
+            EXPECT_EQ(s.error, "Cannot write the file " + p.string() + ".\nIt is read-only.");
+        }
+    }
+    // Through a link the target's mode counts.
+    zeltest::write_text(p, "kept");
+    ::chmod(p.c_str(), 0444);
+    fs::create_symlink(p, dir.path() / "link.dat");
+    EXPECT_FALSE(fw::write_file((dir.path() / "link.dat").string(), std::string_view("new")));
+    ::chmod(p.c_str(), 0600);
+    EXPECT_EQ(read_text(p), "kept");
+
+    // A document's Save shows the message and stays modified.
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService use(boxes);
+    ::chmod(p.c_str(), 0444);
+    struct Lines : fw::LineDocument {
+        bool savable() const override { return true; }
+    } doc;
+    ASSERT_TRUE(doc.onOpenDocument(p.string()));
+    doc.lines = {"edited"};
+    doc.setModified();
+    EXPECT_FALSE(doc.doFileSave());
+    EXPECT_TRUE(doc.isModified());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Cannot write the file " + p.string() + ".\nIt is read-only.");
+    ::chmod(p.c_str(), 0600);
+    EXPECT_EQ(read_text(p), "kept");
+}
+
 // A line document that the user may save.
 struct EditedLines : fw::LineDocument {
     bool savable() const override { return true; }
@@ -145,7 +196,7 @@ TEST(WriteFaults, EveryWritePathKeepsTheOldFileAndShowsTheFileAndTheReason) {
          [&](const std::string&) { return zelvo::writeOcConfig(dir.dir_slash(), zelvo::OcConfigRecord{}); }},
         {"a plot's settings", "plot.cfg",
          [](const std::string& p) {
-             std::int32_t values[64] = {};
+             std::int32_t values[100] = {};  // 400 bytes: the old file of 300 is one of the layout
              fw::SettingsFile f;
              for (std::int32_t& v : values) f.int32(v);
              return f.write(p);

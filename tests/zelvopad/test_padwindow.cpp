@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -19,6 +20,7 @@
 #include "framework/messages.h"
 #include "pad_support.h"
 #include "padwindow.h"
+#include "textfile.h"
 #include "zelvomat/faults.h"
 
 namespace {
@@ -103,6 +105,33 @@ TEST(PadFiles, EveryByteValueAndLineEndSurvivesTheEditor) {
     pad.window.editor()->textCursor().insertText(QStringLiteral("\nA\u2028B"));
     ASSERT_TRUE(pad.window.save());
     EXPECT_EQ(padtest::read_bytes(path), bytes + "\r\nA\r\nB");
+}
+
+// Edits typed in the window, saved, then edited and saved again: every
+// line that was not edited keeps its own line end, byte for byte.
+TEST(PadFiles, LineEndsOfUnchangedLinesSurviveEditsAndSaves) {
+    Pad pad;
+    const QString path = pad.file(QStringLiteral("mixed.txt"), "a\nb\rc\rd\re\r\nf\ng");
+    ASSERT_TRUE(pad.window.loadFile(path));
+    // "A" typed at the start of line 1, a new last line "NEW".
+    QTextCursor c = pad.window.editor()->textCursor();
+    c.setPosition(0);
+    c.insertText(QStringLiteral("A"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("\nNEW"));
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), "Aa\nb\rc\rd\re\r\nf\ng\rNEW");
+    // The second edit: line 3 removed, a line typed after line 5 (it takes
+    // the end of the line before it).
+    c.setPosition(5);  // the start of "c"
+    c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.movePosition(QTextCursor::NextBlock);
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QStringLiteral("\ntyped"));
+    EXPECT_EQ(pad.text(), QStringLiteral("Aa\nb\nd\ne\ntyped\nf\ng\nNEW"));
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), "Aa\nb\rd\re\r\ntyped\r\nf\ng\rNEW");
 }
 
 TEST(PadFiles, AFileThatCannotBeWrittenIsReportedAndTheTextStaysModified) {
@@ -266,6 +295,68 @@ TEST(PadFiles, OpeningFailsWithoutTouchingTheTextShown) {
     QFile::remove(good);
     EXPECT_FALSE(pad.window.openFile(good));
     EXPECT_TRUE(pad.window.recentFiles().files().isEmpty());
+}
+
+// Names that are no file are refused at once, before anything is read: a
+// FIFO without a writer (which would hold the window for ever), an endless
+// device, a terminal, a folder. The text shown stays as it was.
+TEST(PadFiles, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    Pad pad;
+    const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");
+    ASSERT_TRUE(pad.window.loadFile(good));
+    pad.window.editor()->insertPlainText(QStringLiteral("typed "));
+    const QString fifo = pad.file(QStringLiteral("pipe.oc"), "");
+    zeltest::replace_by_fifo(fifo.toStdString());
+    const QString zero = pad.file(QStringLiteral("zero.oc"), "");
+    zeltest::replace_by_device(zero.toStdString(), "/dev/zero");
+    const QString folder = pad.dir.filePath(QStringLiteral("folder.oc"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "It is not a regular file."},
+        {zero, "It is not a regular file."},
+        {QStringLiteral("/dev/zero"), "It is not a regular file."},
+        {QStringLiteral("/dev/null"), "It is not a regular file."},
+        {folder, "It is a directory."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        pad.boxes.shown.clear();
+        QString error;
+        EXPECT_FALSE(zpad::read_file(c.path, &error));
+        EXPECT_EQ(error.toStdString(), c.reason);
+        EXPECT_FALSE(pad.window.openFile(c.path));
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text, "Cannot open the file " + c.path.toStdString() + ".\n" + c.reason);
+        EXPECT_EQ(pad.text(), QStringLiteral("typed kept\n"));
+        EXPECT_EQ(pad.window.path(), good);
+    }
+    // A link to a regular file is read as that file.
+    const QString link = pad.dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(good, link));
+    QString error;
+    EXPECT_EQ(zpad::read_file(link, &error), std::optional<std::string>("kept\r\n"));
+}
+
+// A file made read-only is not replaced by a save, whoever runs the editor:
+// the save says why and the text stays modified.
+TEST(PadFiles, AReadOnlyFileIsNotReplaced) {
+    Pad pad;
+    const QString path = pad.file(QStringLiteral("observa1.dat"), "abc\r\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    pad.overtype(0, QStringLiteral("X"));
+    EXPECT_FALSE(pad.window.save());
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text, "Cannot save the file " + path.toStdString() + ".\nIt is read-only.");
+    EXPECT_TRUE(pad.window.isModified());
+    EXPECT_EQ(padtest::read_bytes(path), "abc\r\n");
+    EXPECT_EQ(
+        QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
+    pad.window.editor()->document()->setModified(false);
 }
 
 TEST(PadFind, FindReplaceAndReplaceAllInTheText) {

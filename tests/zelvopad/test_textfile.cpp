@@ -76,6 +76,11 @@ TEST(TextFile, UsualLineEndIsTheMostFrequentOne) {
     }
 }
 
+// The lines are followed through edits anywhere in the file, however many
+// lines were added or removed: each unchanged line keeps its own end, a line
+// changed in place the end of the line it was, an added line the end of the
+// line before it; the usual end goes only where no line had one (at the top,
+// after a last line that had none).
 TEST(TextFile, EditsKeepTheLineEndsOfTheLinesAroundThem) {
     const struct {
         const char* name;
@@ -92,6 +97,23 @@ TEST(TextFile, EditsKeepTheLineEndsOfTheLinesAroundThem) {
         {"the last line end removed", "a\r\nb\r\n", QStringLiteral("a\nb"), "a\r\nb"},
         {"paragraph and line separators of the editor", "a\nb\n", QStringLiteral("a\u2029b\u2028c\u2029"), "a\nb\nc\n"},
         {"a new file ends its lines with CR LF", "", QStringLiteral("x\ny\n"), "x\r\ny\r\n"},
+        {"a letter typed on the first line and a new last line (usual end CR)", "a\nb\rc\rd\re\r\nf\ng",
+         QStringLiteral("Aa\nb\nc\nd\ne\nf\ng\nNEW"), "Aa\nb\rc\rd\re\r\nf\ng\rNEW"},
+        {"a line inserted in the middle", "a\r\nb\nc\rd\ne", QStringLiteral("a\nb\nx\nc\nd\ne"), "a\r\nb\nx\nc\rd\ne"},
+        {"two lines inserted after a lone CR (usual end CR LF)", "a\r\nb\r\nc\rd\r\ne",
+         QStringLiteral("a\nb\nc\nx\ny\nd\ne"), "a\r\nb\r\nc\rx\ry\rd\r\ne"},
+        {"a line removed and another changed", "1\r\n2\n3\r4\r\n5\n6", QStringLiteral("1\n3\n4\nfive\n6"),
+         "1\r\n3\r4\r\nfive\n6"},
+        {"two lines added at the top, the last line removed (a tie: CR LF)", "a\rb\nc\r\nd",
+         QStringLiteral("n1\nn2\na\nb\nc"), "n1\r\nn2\r\na\rb\nc"},
+        {"a line added among empty lines of different ends", "x\r\n\n\r\n\ry", QStringLiteral("x\nz\n\n\n\ny"),
+         "x\r\nz\r\n\n\r\n\ry"},
+        {"no line occurs once: the first line removed, one changed, one added (a tie: LF)", "p\rq\np\r\nq\rZ\nend",
+         QStringLiteral("q\np\nq\np\nY\nend"), "q\np\r\nq\rp\nY\nend"},
+        {"lines removed at both ends and in the middle", "h\r\na\nb\rc\nd\r\ne\rt\n", QStringLiteral("a\nb\nd\ne"),
+         "a\nb\rd\r\ne"},
+        {"every line changed, one more at the end (usual LF)", "a\nb\r\nc\n", QStringLiteral("A\nB\nC\nD"),
+         "A\nB\r\nC\nD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,13 @@
 #include "zelvo/app/occonfig.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "framework/binfile.h"
+#include "framework/messages.h"
 #include "zelvomat/io/bytes.h"
 #include "zelvomat/io/files.h"
 
@@ -135,10 +137,19 @@ std::string accuracy_text(int model, const OcAccuracySettings& s, bool withRelSu
 
 std::string LoadOrbitTaskRecord(const std::string& dir) {
     constexpr std::size_t kLength = 1418;
+    const std::string path = dir + std::string(zelvomat::files::kOcTask);
     std::string record;
-    {
-        std::ifstream in(dir + std::string(zelvomat::files::kOcTask), std::ios::binary);
-        if (in) record.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // The record and no more: a larger file is no task record of this
+    // window; it is refused before anything is read.
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kLength) {
+        fw::message("The file " + path + " is not a settings file of this window (" + std::to_string(size) +
+                        " bytes; at most " + std::to_string(kLength) + "); the window keeps its defaults.",
+                    fw::Buttons::Ok, fw::Icon::Warning);
+    } else if (std::ifstream in(path, std::ios::binary); in) {
+        record.resize(kLength);
+        in.read(record.data(), static_cast<std::streamsize>(kLength));
+        record.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
     if (record.size() < kLength) {
         record.assign(kLength, ' ');

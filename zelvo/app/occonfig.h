@@ -72,9 +72,11 @@ std::string ocAccuracyText(const OcAccuracySettings& s);
 // switch is on. Empty for another model.
 std::string accuracy_text(int model, const OcAccuracySettings& s, bool withRelSun);
 
-// The O-C task record when "omc.cfg" of dir is missing or short: blanks
-// with the default model, orders and list files; the orbit key is always
-// "ZELV" (orbits from the catalogue).
+// The O-C task record of "omc.cfg" of dir (its 1,418 bytes), or when the
+// file is missing or short: blanks with the default model, orders and list
+// files; the orbit key is always "ZELV" (orbits from the catalogue). A file
+// larger than the record is not read: a warning names it and the defaults
+// are taken.
 std::string LoadOrbitTaskRecord(const std::string& dir);
 
 // Whether the O-C orbits come from a single typed orbit (not "FELM" or

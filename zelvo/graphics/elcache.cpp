@@ -325,9 +325,22 @@ bool CatalogueCache::map(const std::string& dir, std::int32_t objects) {
 }
 
 bool CatalogueCache::openOrBuild(const CatalogueSettings& s) {
+    settings_ = s;
     if (map(s.dataDir, s.objects)) return true;
     close();
     return build(s) && map(s.dataDir, s.objects);
+}
+
+CatalogueCache::Reopened CatalogueCache::reopen() {
+    if (whole()) return Reopened::Whole;
+    close();
+    if (!settings_) return Reopened::Lost;
+    const CatalogueSettings s = *settings_;
+    if (!openOrBuild(s)) {
+        close();
+        return Reopened::Lost;
+    }
+    return Reopened::Rebuilt;
 }
 
 void CatalogueCache::close() {

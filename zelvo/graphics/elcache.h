@@ -28,6 +28,12 @@
 // is built anew. A build writes into files of its own beside the caches and
 // renames them only when complete, so an interrupted build never leaves a
 // cache that looks whole.
+//
+// The caches are mapped into memory. Another program may cut a mapped file
+// shorter while a list shows it, and a read of the pages past its new end
+// would end the program (SIGBUS): the owner of an open cache asks whole()
+// before it reads the cache again after the file may have changed (at each
+// action of the user), and reopen()s the cache when it is not.
 #pragma once
 
 #include <array>
@@ -142,6 +148,14 @@ public:
     static bool build(const CatalogueSettings& settings);
     void close();
     bool isOpen() const { return open_; }
+    // True while the cache is open and both files still hold every byte
+    // that is mapped.
+    bool whole() const { return open_ && data_.whole() && text_.whole(); }
+    enum class Reopened { Whole, Rebuilt, Lost };
+    // Reopens a cache that is no longer whole from the settings it was
+    // opened with: mapped again, or built anew from the catalogue (Rebuilt);
+    // Lost, and closed, when it can be neither. Whole when nothing was cut.
+    Reopened reopen();
 
     std::int32_t count() const { return count_; }
     ElementRecord record(std::int32_t r) const {
@@ -158,6 +172,7 @@ private:
     bool map(const std::string& dir, std::int32_t objects);
 
     zelvomat::io::MappedFile data_, text_;
+    std::optional<CatalogueSettings> settings_;  // those of the last openOrBuild
     std::int32_t count_ = 0;
     bool open_ = false;
 };

@@ -109,6 +109,16 @@ public:
     // The 119-byte text record of a row (from the cache, read when absent).
     const char* rowText(int row);
 
+    // Forgets the text records read so far: they are read again from the
+    // catalogue cache (after it was opened anew).
+    void forgetTexts() { slotRow_.fill(-1); }
+    // Leaves no row: nothing is read from the cache any more (a cache that
+    // could not be opened anew).
+    void clear() {
+        items_.clear();
+        forgetTexts();
+    }
+
     // Sorts the rows; the cache then holds the first 64 rows.
     void sort(int column, bool ascending);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -35,6 +36,7 @@
 #include "zelvo/app/mainframe.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/graphics/elplotwindows.h"
+#include "zelvomat/io/files.h"
 
 namespace zelvo {
 
@@ -317,10 +319,10 @@ CElView::CElView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib) {
     onCommandId(kFileSaveAs, [this] { OnFileSaveAs(); });
     onCommandId(cmd::kElTaskInfo, [this] { OnTaskInfo(); });
     onCommandId(cmd::kElHistogram, [this] {
-        if (list_) OnHistogram(ctx_, *list_, widget_);
+        if (cacheReady()) OnHistogram(ctx_, *list_, widget_);
     });
     onCommandId(cmd::kElDistribution, [this] {
-        if (list_) OnDistribution(ctx_, *list_, widget_);
+        if (cacheReady()) OnDistribution(ctx_, *list_, widget_);
     });
     onCommandId(kFilePrint, [this] { onFilePrint(); });
     onCommandId(kFilePrintPreview, [this] { OnFilePrintPreview(); });
@@ -345,6 +347,7 @@ CElView::CElView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib) {
 }
 
 CElView::~CElView() {
+    delete watcher_.data();  // and with it what it would still call
     list_.reset();
     cache_.reset();
     MainFrame* mf = main_frame();
@@ -401,6 +404,11 @@ QWidget* CElView::createWidget(QWidget* parent) {
         }
     }
     cache_ = st.cache.lock();
+    // The caches another list keeps open may have been cut since.
+    if (cache_ && cache_->reopen() == CatalogueCache::Reopened::Lost) {
+        cache_.reset();
+        st.cache.reset();
+    }
     if (!cache_) {
         auto cache = std::make_shared<CatalogueCache>();
         if (!cache->openOrBuild(*st.settings)) {
@@ -427,6 +435,7 @@ QWidget* CElView::createWidget(QWidget* parent) {
     widget_->onCurrentRowChanged = [this](int row) {
         if (row >= 0) currentRow_ = row;
     };
+    watchCache();
     return widget_;
 }
 
@@ -447,10 +456,83 @@ void CElView::onInitialUpdate() {
 
 int CElView::rowCount() const { return list_ ? list_->count() : 0; }
 
-std::string CElView::cellText(int row, int column) { return list_ ? list_->cellText(row, column) : std::string(); }
+std::string CElView::cellText(int row, int column) {
+    return cacheReadable() ? list_->cellText(row, column) : std::string();
+}
 
 void CElView::cacheHint(int first, int last) {
-    if (list_) list_->cacheHint(first, last);
+    if (cacheReadable()) list_->cacheHint(first, last);
+}
+
+bool CElView::cacheReady() {
+    if (!list_ || cacheLost_) return false;
+    if (!cache_->whole()) reopenCache();
+    return !cacheLost_;
+}
+
+bool CElView::cacheReadable() {
+    if (!list_ || cacheLost_) return false;
+    if (cache_->whole()) return true;
+    reopenLater();  // no message box while the list paints
+    return false;
+}
+
+void CElView::reopenLater() {
+    if (reopenPending_ || watcher_ == nullptr) return;
+    reopenPending_ = true;
+    // The watch, which goes with this view, carries the call.
+    QTimer::singleShot(0, watcher_.data(), [this] {
+        reopenPending_ = false;
+        if (list_ && !cacheLost_ && !cache_->whole()) reopenCache();
+    });
+}
+
+void CElView::watchCache() {
+    if (widget_ == nullptr) return;
+    if (watcher_ == nullptr) {
+        watcher_ = new QFileSystemWatcher(widget_);
+        QObject::connect(watcher_.data(), &QFileSystemWatcher::fileChanged, watcher_.data(), [this] {
+            if (list_ && !cacheLost_ && !cache_->whole()) reopenLater();
+            watchCache();  // a file replaced is watched anew
+        });
+    }
+    const std::string dir = elementState(ctx_).settings ? elementState(ctx_).settings->dataDir : std::string();
+    for (const std::string_view name : {zelvomat::files::kElementCacheData, zelvomat::files::kElementCacheText}) {
+        const QString path = QString::fromStdString(dir + std::string(name));
+        if (!watcher_->files().contains(path)) watcher_->addPath(path);
+    }
+}
+
+void CElView::reopenCache() {
+    const std::string dir = elementState(ctx_).settings ? elementState(ctx_).settings->dataDir : std::string();
+    const std::string names = dir + std::string(zelvomat::files::kElementCacheData) + " and " + dir +
+                              std::string(zelvomat::files::kElementCacheText);
+    switch (cache_->reopen()) {
+        case CatalogueCache::Reopened::Whole:
+            return;
+        case CatalogueCache::Reopened::Rebuilt:
+            list_->forgetTexts();
+            watchCache();
+            fw::message("The catalogue caches " + names +
+                            " were changed by another program while the list was open; they were made anew.",
+                        fw::Buttons::Ok, fw::Icon::Warning);
+            break;
+        case CatalogueCache::Reopened::Lost:
+            // Nothing of the caches can be read any more: the list is
+            // emptied (it stays, for a command that may hold it).
+            cacheLost_ = true;
+            list_->clear();
+            fw::message("The catalogue caches " + names +
+                            " were changed by another program while the list was open and cannot be made anew; the "
+                            "list is emptied.\n\n" +
+                            kCacheError,
+                        fw::Buttons::Ok, fw::Icon::Error);
+            break;
+    }
+    if (widget_ != nullptr) {
+        widget_->refresh();
+        widget_->viewport()->update();
+    }
 }
 
 void CElView::OnColumnclick(int column, QPoint where) {
@@ -461,7 +543,7 @@ void CElView::OnColumnclick(int column, QPoint where) {
 }
 
 void CElView::sortColumn(int column, bool ascending) {
-    if (!list_) return;
+    if (!cacheReady()) return;
     WaitCursor wait;
     list_->sort(column, ascending);
     if (widget_ != nullptr) {
@@ -482,7 +564,7 @@ void CElView::OnFileSaveAs() {
     request.overwritePrompt = true;
     const std::optional<std::string> path = fw::fileDialogs().ask(request);
     restore_work_dir(ctx_.WorkDir);
-    if (!path) return;
+    if (!path || !cacheReady()) return;
     WaitCursor wait;
     if (const fw::WriteStatus s = writeExport(*path, *list_, ctx_.EpochText); !s)
         fw::message("Can't create file " + *path + "\n" + s.reason, fw::Buttons::Ok, fw::Icon::Warning);
@@ -493,7 +575,7 @@ void CElView::OnTaskInfo() {
 }
 
 bool CElView::writePrintFile() {
-    if (!list_) return false;
+    if (!cacheReady()) return false;
     WaitCursor wait;
     if (const fw::WriteStatus s = write_print_file(ctx_.WorkDir + kPrintFile, *list_); !s) {
         fw::message("Can't create file result.el4\n" + s.reason, fw::Buttons::Ok, fw::Icon::Warning);

@@ -7,7 +7,9 @@
 // show them.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QPoint>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -202,7 +204,20 @@ public:
     // Shows the three lines of Task Info (the program: dialog 125).
     std::function<void(const std::array<std::string, 3>&)> showTaskInfo;
 
+    // Whether the catalogue cache may be read now: true while both its
+    // files are whole. Otherwise (another program cut them) the cache is
+    // opened anew, after a message saying so: at once by cacheReady(), from
+    // the event loop by cacheReadable(), which the list asks while it paints,
+    // and as soon as the files change (a watch on them, which also acts while
+    // a dialog of the window is open). When the cache cannot be opened anew
+    // the list is emptied and reads nothing any more.
+    bool cacheReady();
+    bool cacheReadable();
+
 private:
+    void reopenCache();
+    void reopenLater();
+    void watchCache();
     void drawPage(QPainter& painter, const PrintPage& page);
     // The list of the query; null when its computing was cancelled.
     std::unique_ptr<elements::ElementList> buildList(elements::ElementListSetup setup);
@@ -215,6 +230,9 @@ private:
     int currentRow_ = 0;
     PaperKind printPaper_ = PaperKind::A4;
     bool missingShown_ = false;
+    bool reopenPending_ = false;
+    bool cacheLost_ = false;
+    QPointer<QFileSystemWatcher> watcher_;  // a child of the list widget
 };
 
 // The menus of the element list window (104) and the sorting popup (106).

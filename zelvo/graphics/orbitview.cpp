@@ -81,8 +81,17 @@ InputFields inputFieldsOf(const OrbitScene& s, Library& lib) {
     return f;
 }
 
+bool dateOfTheWindow(Library& lib, double jd) {
+    if (!std::isfinite(jd)) return false;
+    double packed = kNaN;
+    lib.DateT(2, jd, packed);
+    if (!std::isfinite(packed)) return false;
+    const int year = splitPackedDate(packed).year;
+    return year >= kFirstYear && year <= kLastYear;
+}
+
 std::optional<double> inputDate(Library& lib, const InputFields& f) {
-    if (f.year < 1 || f.year > 10000 || f.month < 1 || f.month > 12 || !(f.day >= 0 && f.day <= 31))
+    if (f.year < kFirstYear || f.year > kLastYear || f.month < 1 || f.month > 12 || !(f.day >= 0 && f.day <= 31))
         return std::nullopt;
     double jd = kNaN;
     lib.DateT(1, f.year * 10000.0 + f.month * 100.0 + f.day, jd);
@@ -148,21 +157,21 @@ void applyInput(OrbitScene& s, Library& lib, const std::string& tmpPath, const I
     }
 }
 
-bool restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir) {
+LastStateFile restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir) {
     // The last state is one short line: a larger file is no last state of
     // this window (reading a damaged one of a gigabyte whole would take that
-    // much memory and time); it is refused at once.
+    // much memory and time); it is refused at once, and kept.
     constexpr std::uintmax_t kMaxLastStateBytes = 4096;
+    const std::string path = workDir + "orlast.cfg";
     std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(workDir + "orlast.cfg", ec);
-        !ec && size > kMaxLastStateBytes) {
-        fw::message("The file " + workDir + "orlast.cfg is not the last state of the orbit window (" +
-                        std::to_string(size) + " bytes); the window starts with its defaults.",
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxLastStateBytes) {
+        fw::message("The file " + path + " is not the last state of the orbit window (" + std::to_string(size) +
+                        " bytes); the window starts with its defaults and leaves the file as it is.",
                     fw::Buttons::Ok, fw::Icon::Warning);
-        return false;
+        return LastStateFile::Refused;
     }
-    const auto text = readTextFile(workDir + "orlast.cfg");
-    if (!text) return false;
+    const auto text = readTextFile(path);
+    if (!text) return LastStateFile::Missing;
     LastState before;
     for (std::size_t k = 0; k < 3; ++k) {
         before.objects[k] = s.objects[k].number;
@@ -170,6 +179,15 @@ bool restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir) {
     }
     const LastState st = parseLastState(*text, before);
     s.date = st.date;
+    if (s.date != -1.0 && !dateOfTheWindow(lib, s.date)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.10g", s.date);
+        fw::message("The date of the file " + path + " (JD " + value + ") is no date of the orbit window (the years " +
+                        std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) +
+                        "); the window starts without a date.",
+                    fw::Buttons::Ok, fw::Icon::Warning);
+        s.date = -1.0;
+    }
     for (std::size_t j = 0; j < 3; ++j) {
         OrbitBodySlot& p = s.planets[j];
         const int n = st.planets[j];
@@ -195,7 +213,7 @@ bool restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir) {
             o.number = 0;
         }
     }
-    return true;
+    return LastStateFile::Read;
 }
 
 }  // namespace orbit
@@ -221,7 +239,9 @@ COrbitView::COrbitView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib), st
             // kept as it is when this window closes.
             state_.lastStateTrusted = false;
         }
-        restoreLastState(s, lib_, ctx_.WorkDir);
+        // A file refused as no last state of this window is the user's: it
+        // is kept when the window closes.
+        if (restoreLastState(s, lib_, ctx_.WorkDir) == LastStateFile::Refused) state_.lastStateTrusted = false;
         loadElements(s, lib_);
     }
     view_.scale = fitSceneScale(s);

@@ -57,7 +57,8 @@ namespace orbit {
 
 // What the program keeps for the orbit windows: the shared scene, the
 // windows that are open, and whether "orlast.cfg" was read with the
-// catalogue counts (when "setpar" could not be read it is left as it is).
+// catalogue counts (when "setpar" could not be read, or the file was refused
+// as no last state of the window, it is left as it is).
 struct OrbitTaskState {
     OrbitScene scene;
     std::vector<COrbitView*> views;
@@ -85,10 +86,20 @@ std::optional<double> inputDate(Library& lib, const InputFields& f);
 // refused entries are reported in message boxes and empty their slots.
 void applyInput(OrbitScene& s, Library& lib, const std::string& tmpPath, const InputFields& f, double jd);
 
+// The years of the dates the orbit window takes (the "Input Data" dialog's
+// and the last state's).
+inline constexpr int kFirstYear = 1;
+inline constexpr int kLastYear = 10000;
+// Whether jd is a date of those years.
+bool dateOfTheWindow(Library& lib, double jd);
+
 // Restores "orlast.cfg" of workDir into the scene: the numbers, the date,
 // the names (objects through "orbit.tmp"). A missing file leaves the scene as
-// it is; false then.
-bool restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir);
+// it is. A file larger than a last state is refused with a warning and
+// leaves the scene as it is; a date outside the window's years is not taken
+// (the scene has no date then), with a warning.
+enum class LastStateFile { Missing, Read, Refused };
+LastStateFile restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir);
 
 }  // namespace orbit
 

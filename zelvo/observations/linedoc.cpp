@@ -56,6 +56,22 @@ std::vector<std::string> readFormatLines(std::string_view bytes, int recordLengt
     return out;
 }
 
+std::string recordFileDamage(std::string_view bytes, int recordLength) {
+    if (recordLength <= 0) return {};
+    const auto n = static_cast<std::size_t>(recordLength);
+    if (const std::size_t rest = bytes.size() % n; rest != 0)
+        return "its " + std::to_string(bytes.size()) + " bytes are " + std::to_string(bytes.size() / n) +
+               " records of " + std::to_string(n) + " bytes and " + std::to_string(rest) + " bytes more";
+    for (std::size_t at = 0; at < bytes.size(); at += n) {
+        const std::string_view rec = bytes.substr(at, n);
+        const std::size_t zero = rec.find('\0');
+        if (zero != std::string_view::npos && rec.find_first_not_of('\0', zero) != std::string_view::npos)
+            return "line " + std::to_string(at / n + 1) + " holds a zero byte in column " + std::to_string(zero + 1) +
+                   " with characters after it";
+    }
+    return {};
+}
+
 LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable)
     : kind_(kind), key_(formatKey), ctx_(ctx), editable_(editable) {
     onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
@@ -94,6 +110,16 @@ bool LineListDocument::load(const std::string& path) {
     if (in.bad()) return false;
     const int length = GetRecordLength(key_);
     if (length == 0) return true;  // after "Output error!No format": an empty document
+    // A list of records is stored back whole: a file that is not one (a
+    // partial record at its end, a record with characters after a zero
+    // byte) is not opened, so that saving it cannot lose those bytes.
+    if (holdsRecords()) {
+        if (const std::string damage = recordFileDamage(bytes, length); !damage.empty()) {
+            setLoadError("The file " + path + " is not a list of observatories: " + damage +
+                         ". It is not opened, so that nothing of it is lost.");
+            return false;
+        }
+    }
     lines = readFormatLines(bytes, length, holdsRecords());
     return true;
 }

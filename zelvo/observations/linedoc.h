@@ -6,10 +6,11 @@
 // are read up to LF or CR LF (a last line without its end counts), cut or
 // blank-padded to L - 2 characters and given CR LF. The observatory list
 // (key 200, L = 79) is a file of 79-byte records without line ends: each
-// complete record is a line (its bytes up to a first zero byte), a short
-// last block is dropped. Storing writes every line as it is held, with
-// nothing between them, so a document stores its file back in its record
-// format.
+// record is a line (its bytes up to the zero bytes that may end it). A file
+// that is not whole records, or whose record holds characters after a zero
+// byte, is not opened: storing it would lose those bytes. Storing writes
+// every line as it is held, with nothing between them, so a document stores
+// its file back in its record format.
 //
 // The document keeps the format key it was opened with (the window's own,
 // whatever later task commands set program-wide); the O-C input window
@@ -39,6 +40,12 @@ enum class LineDocKind {
 // CR LF after a last line without one), or 79-byte observatory records;
 // nothing when L is 0.
 std::vector<std::string> readFormatLines(std::string_view bytes, int recordLength, bool records);
+
+// Why bytes are not a file of whole records of recordLength that keep every
+// byte as lines ("its 200 bytes are 2 records of 79 bytes and 42 bytes
+// more", "line 3 holds a zero byte in column 40 with characters after it");
+// empty when they are.
+std::string recordFileDamage(std::string_view bytes, int recordLength);
 
 class LineListDocument final : public fw::LineDocument {
 public:

@@ -1,14 +1,19 @@
 #include "zelvo/shell/startup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 
 #include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvomat/io/files.h"
+#include "zelvomat/io/recfile.h"
 
 namespace zelvo {
 
@@ -51,6 +56,10 @@ std::string findFileAnyCase(const std::string& dir, const std::string& name) {
 
 namespace {
 
+// A settings file is a few records; a file far larger is none and is not
+// read whole.
+constexpr std::int64_t kMaxSettingsBytes = std::int64_t{1} << 20;
+
 bool readable(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return static_cast<bool>(in);
@@ -81,9 +90,27 @@ std::optional<std::string> first_line(const std::string& path, std::size_t max, 
     return line;
 }
 
-bool copyOver(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+// Whether the user may make files in dir: a file of a fresh name is made
+// there (never one of the user's: the name is new) and removed again.
+bool writableDirectory(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string name = dir + std::string(files::kWriteProbe) + "XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
+// Writes bytes as the file at path through the platform's write routine
+// (beside it, then in its place); false after its message when it fails,
+// with what stays for the next start.
+bool installCopy(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& kept) {
+    const fw::WriteStatus s =
+        fw::write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (s) return true;
+    fw::message(s.error + kept);
+    return false;
 }
 
 void removeQuietly(const std::string& path) {
@@ -133,13 +160,9 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
         fw::message(msgDataDirTooLong(dir, doc));
         return false;
     }
-    {
-        const std::string probe = dir + std::string(files::kWriteProbe);
-        if (dir.empty() || !fw::write_file(probe, std::string_view())) {
-            fw::message(msgBadPathFile(dir, ctx.WorkDir + pathFile, doc));
-            return false;
-        }
-        removeQuietly(probe);
+    if (!writableDirectory(dir)) {
+        fw::message(msgBadPathFile(dir, ctx.WorkDir + pathFile, doc));
+        return false;
     }
     ctx.DataDir = dir;
 
@@ -149,28 +172,41 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
     if (auto epoch = first_line(findFileAnyCase(dir, std::string(files::kEpochText)), 79)) ctx.EpochText = *epoch;
 
     // Settings: install a delivered file, or bring the installation's into an
-    // empty working directory. The delivered file is deleted only once it has
-    // been copied; when the copy fails it stays for the next start.
+    // empty working directory. Each copy is written beside the file it
+    // replaces and put in its place; the delivered file is deleted only once
+    // every copy is in place: when one fails the start stops with the
+    // reason, and the delivered file stays for the next start.
     const std::string delivered = findFileAnyCase(dir, std::string(files::kSettingsDelivered));
     const std::string installed = findFileAnyCase(dir, settings);
-    bool done = false;
-    if (readable(delivered) && copyOver(delivered, installed)) {
+    if (fs::exists(delivered, ec)) {
+        const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
+        const auto fresh = zelvomat::io::read_file_bytes(delivered, kMaxSettingsBytes);
+        if (!fresh) {
+            fw::message("The new settings file " + delivered + " cannot be installed: " + fresh.message() + "." + kept);
+            return false;
+        }
+        // The installation keeps a copy beside the program's directory,
+        // when it has that folder.
+        const fs::path parent = fs::path(programDir).parent_path().parent_path();
+        const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
+        if (!installCopy(installed, *fresh, kept) || !installCopy(ctx.WorkDir + settings, *fresh, kept) ||
+            (!installDir.empty() && fs::is_directory(installDir, ec) &&
+             !installCopy((installDir / settings).string(), *fresh, kept)))
+            return false;
         removeQuietly(delivered);
         removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheData)));
         removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheText)));
-        copyOver(installed, settings);
-        // The installation keeps a copy beside the program's directory.
-        const fs::path parent = fs::path(programDir).parent_path().parent_path();
-        if (!parent.empty())
-            copyOver(installed, (parent / std::string(files::kInstallSettingsDir) / settings).string());
-        done = true;
-    }
-    if (!done && !haveSettings) {
+    } else if (!haveSettings) {
         if (!readable(installed)) {
             fw::message(msgNoSettings(ctx.WorkDir + settings + " and " + installed, doc));
             return false;
         }
-        copyOver(installed, settings);
+        const auto copy = zelvomat::io::read_file_bytes(installed, kMaxSettingsBytes);
+        if (!copy) {
+            fw::message("The settings file " + installed + " cannot be read: " + copy.message() + ".");
+            return false;
+        }
+        if (!installCopy(ctx.WorkDir + settings, *copy, std::string())) return false;
     }
     // The edition byte could not be read when the working directory had no
     // settings file yet: read it from the file now there.

@@ -115,7 +115,9 @@ inline constexpr std::string_view kSettingsDelivered = "setpar.new";  // a new s
 inline constexpr std::string_view kEpochText = "epoch";               // epoch and equinox of the catalogue elements
 inline constexpr std::string_view kElementCacheData = "_elemdat";     // element caches of the element views
 inline constexpr std::string_view kElementCacheText = "_elemtxt";
-inline constexpr std::string_view kWriteProbe = "xxxx";  // made and deleted to test that a directory is writable
+// The start of the name of a file made (under a fresh name, mkstemp) and
+// deleted to test that a directory is writable.
+inline constexpr std::string_view kWriteProbe = ".zelvo-write-test.";
 // Beside the program's directory: the installation's copy of the settings.
 inline constexpr std::string_view kInstallSettingsDir = "SetPar/";
 
