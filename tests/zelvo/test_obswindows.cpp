@@ -268,7 +268,7 @@ TEST(ProgressBar, AHundredThousandStepsReachTheEndOnlyAtTheEnd) {
 TEST(OcResultPrinting, HeadLinesKeepTheirLeadingBlanks) {
     const std::vector<std::string> head = {"   Object       Date", "                     R.A.     Decl.", "x"};
     const std::vector<std::string> lines = {std::string(70, 'l')};
-    const PrintPage page = layoutOcResultPage(1, 85 * 30, 3000, 45, OcResultHead{head, {}, {}}, "  Title", lines, 70);
+    const PrintPage page = layoutOcResultPage(1, 85 * 30, 3000, 45, ResultHead{head, {}, {}}, "  Title", lines, 70);
     std::vector<std::string> texts;
     for (const PrintItem& it : page.items) texts.push_back(it.text);
     ASSERT_GE(texts.size(), 4u);
