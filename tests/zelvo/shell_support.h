@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -14,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/application.h"
+#include "framework/childframe.h"
 #include "framework/emfexport.h"
+#include "framework/mainframe.h"
 #include "framework/messages.h"
+#include "framework/printing.h"
 #include "zelvo/app/library.h"
+#include "zelvo/app/listprint.h"
 #include "zelvomat/support.h"
 #include "zelvomat/zelvomat.h"
 
@@ -31,6 +38,24 @@ inline void type_text(QWidget* w, const QString& text) {
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     }
+}
+
+// Makes the window of view the active one.
+inline void activate(fw::Application& app, const fw::View* view) {
+    for (fw::ChildFrame* f : app.mainFrame()->childFrames())
+        if (f->view() == view) app.mainFrame()->mdiArea()->setActiveSubWindow(f);
+}
+
+// The first page a window prints on A4 at 600 dpi (4760 x 6736 pixels
+// printable): its print job begun, then the page laid out.
+template <class View>
+zelvo::PrintPage firstPrintedPage(View& view) {
+    fw::PrintInfo info;
+    info.pageRect = QRect(0, 0, 4760, 6736);
+    info.resolution = 600;
+    view.onBeginPrinting(info);
+    info.currentPage = 1;
+    return view.layoutPage(info);
 }
 
 class FakeLibrary : public zelvo::Library {
@@ -139,6 +164,7 @@ public:
         calls.push_back("PltCalc");
         plateLine.assign(line, static_cast<std::size_t>(len));
         magLimit = mag;
+        if (onRun) onRun();
         found = 3;
     }
     double sepMin = 0, sepMax = 0;

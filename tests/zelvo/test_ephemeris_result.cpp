@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "framework/childframe.h"
 #include "framework/filedialogs.h"
@@ -251,10 +252,14 @@ struct Started {
     AppContext& ctx() { return app.context(); }
     fs::path path(const std::string& name) const { return pkg.work.path() / name; }
 
-    // A run that wrote n lines and the header, then opened.
-    CEphView* openAfterRun(int n, int interrupted, int percent) {
+    // A run that wrote n lines and the header hat (none: no header), then
+    // opened.
+    CEphView* openAfterRun(int n, int interrupted, int percent, std::optional<std::string> hat = hat_bytes()) {
         zeltest::write_text(path("result.ep4"), records(1, n));
-        zeltest::write_text(path("eph.hat"), hat_bytes());
+        if (hat)
+            zeltest::write_text(path("eph.hat"), *hat);
+        else
+            fs::remove(path("eph.hat"));
         if (OpenEphemerisResult(app, app.context(), {interrupted, interrupted, percent}) == nullptr) return nullptr;
         return view();
     }
@@ -301,14 +306,51 @@ TEST(EphemerisWindow, SaveAsWritesTheTextExport) {
     EXPECT_EQ(read_file(s.path("out.epr")), expected);
     EXPECT_TRUE(s.boxes.shown.empty());
 
-    // Without the header file: a warning and the lines alone.
-    fs::remove(s.path("eph.hat"));
+    // A run without the header file: a warning and the lines alone.
+    ASSERT_NE(s.openAfterRun(3, 0, 100, std::nullopt), nullptr);
+    s.boxes.shown.clear();
     s.files.answers.push_back((s.path("bare.epr")).string());
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
     ASSERT_EQ(s.boxes.shown.size(), 1u);
     EXPECT_EQ(s.boxes.shown[0].text, "Warning: head file not found");
     EXPECT_EQ(read_file(s.path("bare.epr")), "                      EPHEMERIDES\r\n" + pad("line 1", 80) + "\r\n" +
                                                  pad("line 2", 80) + "\r\n" + pad("line 3", 80) + "\r\n");
+}
+
+// Two ephemerides, each in its own window: the earlier window's Save As and
+// printed page carry the header its own run wrote, not the one the later run
+// left in the working directory; the later window carries its own.
+TEST(EphemerisWindow, EachWindowSavesAndPrintsTheHeaderOfItsOwnRun) {
+    Started s;
+    struct Window {
+        const char* first;    // record 1 of its run's header
+        const char* printed;  // record 1 on the page: without its leading blanks
+        CEphView* view = nullptr;
+    };
+    Window windows[] = {
+        {kHat[0], "Equator and equinox 2000.0 Astrometric positions Accuracy: Nodes"},
+        {"  Ecliptic and equinox 2000.0 Apparent positions Accuracy: Integration",
+         "Ecliptic and equinox 2000.0 Apparent positions Accuracy: Integration"},
+    };
+    for (Window& w : windows) {
+        w.view = s.openAfterRun(3, 0, 100, pad(w.first, 80) + std::string(2, '\0') + hat_bytes().substr(82));
+        ASSERT_NE(w.view, nullptr);
+    }
+    ASSERT_NE(windows[0].view, windows[1].view);
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.first);
+        zeltest::activate(s.app, w.view);
+        ASSERT_EQ(s.view(), w.view);
+        s.files.answers.push_back((s.path("out.epr")).string());
+        ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
+        const std::string saved = read_file(s.path("out.epr"));
+        EXPECT_EQ(saved.substr(0, 35 + 82), "                      EPHEMERIDES\r\n" + pad(w.first, 80) + "\r\n");
+        // The printed page: the same header over the lines.
+        const PrintPage page = zeltest::firstPrintedPage(*w.view);
+        ASSERT_FALSE(page.items.empty());
+        EXPECT_EQ(page.items[0].text, pad(w.printed, 78));
+    }
+    EXPECT_TRUE(s.boxes.shown.empty());
 }
 
 TEST(EphemerisWindow, SaveNeverWritesOverTheWorkFile) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include "framework/childframe.h"
 #include "framework/ids.h"
@@ -36,11 +37,6 @@ template <class V>
 V* active_view(TaskApp& app) {
     fw::ChildFrame* f = app.frame()->activeChildFrame();
     return f != nullptr ? dynamic_cast<V*>(f->view()) : nullptr;
-}
-
-void activate(TaskApp& app, fw::View* v) {
-    for (fw::ChildFrame* f : app.frame()->childFrames())
-        if (f->view() == v) app.frame()->mdiArea()->setActiveSubWindow(f);
 }
 
 void close_view(TaskApp& app, fw::View* v) {
@@ -80,9 +76,12 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
     auto* input = active_view<CIndentView>(s.app);
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(input->mode(), IndentMode::Identification);
-    // The run writes two result lines.
+    // The run writes its head and two result lines.
     const std::string records = id_record("     3 Juno        first") + id_record("     7 Iris        second");
-    s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("result.id4"), records); };
+    s.pkg.lib.onRun = [&] {
+        zeltest::write_text(s.path("ide.hat"), head_records(7, "head "));
+        zeltest::write_text(s.path("result.id4"), records);
+    };
     s.dialogs.toleranceAnswer = std::make_pair("  20.0", "  10.5");
     s.app.OnIdentificationIdentify();
     auto* first = active_view<CIndentResultView>(s.app);
@@ -95,11 +94,8 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
     EXPECT_EQ(s.pkg.lib.tolDecl, 10.5);
     EXPECT_FALSE(s.app.queryCommand(cmd::kIdContinue).enabled);
 
-    // Export: the title, the head of "ide.hat", the lines in full (82
-    // characters).
-    zeltest::write_text(s.path("ide.hat"), head_records(7, "head "));
-    s.files.answers.push_back(s.path("night.idr"));
-    ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
+    // Export: the title, the head of "ide.hat" as the run wrote it, the
+    // lines in full (82 characters); a head written since is another run's.
     std::string expected = "              IDENTIFICATION LIST\r\n";
     for (int i = 1; i <= 7; ++i) {
         std::string h = "head " + std::to_string(i);
@@ -107,20 +103,23 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
         expected += h + "\r\n";
     }
     expected += records.substr(0, 82) + "\r\n" + records.substr(82) + "\r\n";
-    EXPECT_EQ(read_file(s.pkg.work.path() / "night.idr"), expected);
-    // Without the head: the message and no head.
-    fs::remove(s.pkg.work.path() / "ide.hat");
-    s.files.answers.push_back(s.path("bare.idr"));
-    ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
-    EXPECT_EQ(s.texts().back(), "Warning: head file not found");
-    EXPECT_EQ(read_file(s.pkg.work.path() / "bare.idr"),
-              "              IDENTIFICATION LIST\r\n" + records.substr(0, 82) + "\r\n" + records.substr(82) + "\r\n");
+    for (const char* later : {"", "later "}) {
+        SCOPED_TRACE(later);
+        if (*later != '\0') zeltest::write_text(s.path("ide.hat"), head_records(7, later));
+        s.files.answers.push_back(s.path("night.idr"));
+        ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
+        EXPECT_EQ(read_file(s.pkg.work.path() / "night.idr"), expected);
+    }
 
-    // A second run with other tolerances, stopped after its first line: the
-    // first window keeps its own tolerances and count.
+    // A second run with other tolerances, stopped after its first line,
+    // whose head cannot be read: the first window keeps its own tolerances,
+    // count and head.
     activate(s.app, input);
     s.dialogs.toleranceAnswer = std::make_pair("5", "0.0");
-    s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("result.id4"), records.substr(0, 82)); };
+    s.pkg.lib.onRun = [&] {
+        fs::remove(s.pkg.work.path() / "ide.hat");
+        zeltest::write_text(s.path("result.id4"), records.substr(0, 82));
+    };
     int pumps = 0;
     fw::set_pump_hook([&] {
         if (++pumps == 1) s.app.progressDialog()->onCancel();
@@ -134,10 +133,19 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
     EXPECT_TRUE(s.app.queryCommand(cmd::kIdContinue).enabled);
     EXPECT_EQ(pane(s.app, kIndicatorNum), QStringLiteral("R.A.<5.0"));
     EXPECT_EQ(pane(s.app, kIndicatorExt), QStringLiteral("Decl.<.0"));
+    // Without the head: the message and no head.
+    s.files.answers.push_back(s.path("bare.idr"));
+    ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
+    EXPECT_EQ(s.texts().back(), "Warning: head file not found");
+    EXPECT_EQ(read_file(s.pkg.work.path() / "bare.idr"),
+              "              IDENTIFICATION LIST\r\n" + records.substr(0, 82) + "\r\n");
     activate(s.app, first);
     EXPECT_EQ(pane(s.app, kIndicatorNum), QStringLiteral("R.A.<20.0"));
     EXPECT_EQ(pane(s.app, kIndicatorCaps), QStringLiteral("Num 2"));
     EXPECT_FALSE(s.app.queryCommand(cmd::kIdContinue).enabled);
+    s.files.answers.push_back(s.path("night.idr"));
+    ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
+    EXPECT_EQ(read_file(s.pkg.work.path() / "night.idr"), expected);
 
     // Closing the older window leaves the stopped run alone: the second
     // window still continues it, with its own tolerances.
@@ -162,7 +170,7 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
 TEST(IdentificationResult, PrintedPageLayout) {
     std::vector<std::string> lines;
     for (int i = 0; i < 50; ++i) lines.push_back(id_record("line " + std::to_string(i)));
-    const std::vector<std::string> head{"h1", "h2", "h3", "h4", "h5", "h6", "h7"};
+    const ResultHead head{std::vector<std::string>{"h1", "h2", "h3", "h4", "h5", "h6", "h7"}, {}, {}};
     // h = 5700 / (45 + 11) = 101, m = 4000 / 85 = 47.
     const PrintPage p = layoutIdResultPage(2, 4000, 5700, 45, head, lines);
     EXPECT_EQ(p.lineHeight, 101);
@@ -175,8 +183,15 @@ TEST(IdentificationResult, PrintedPageLayout) {
     EXPECT_EQ(p.items[7], (PrintItem{94, 111 + 707, lines[45].substr(0, 80)}));
     EXPECT_EQ(p.items[11].y, 4 * 101 + 111 + 707);
     EXPECT_EQ(p.items.back(), (PrintItem{2000 - 141, 5700 - 202, "2"}));
+    // The lines the run left out are said under the head, and the lines
+    // move down by one.
+    ResultHead skipped = head;
+    skipped.skipped = "Skipped lines: 2";
+    const PrintPage under = layoutIdResultPage(2, 4000, 5700, 45, skipped, lines);
+    EXPECT_EQ(under.items[7], (PrintItem{94, 808, "Skipped lines: 2"}));
+    EXPECT_EQ(under.items[8], (PrintItem{94, 111 + 808, lines[45].substr(0, 80)}));
     // Without the head the lines start at trunc(1.1 h).
-    const PrintPage bare = layoutIdResultPage(1, 4000, 5700, 45, std::nullopt, lines);
+    const PrintPage bare = layoutIdResultPage(1, 4000, 5700, 45, ResultHead{}, lines);
     EXPECT_EQ(bare.items[0], (PrintItem{94, 111, lines[0].substr(0, 80)}));
 }
 
@@ -394,6 +409,72 @@ TEST(IdentificationEndToEnd, NamesTheObservedObjectsThroughAStopAndContinue) {
     ASSERT_TRUE(app.routeCommand(cmd::kIdContinue));
     EXPECT_FALSE(part->interrupted());
     EXPECT_EQ(dynamic_cast<fw::LineDocument*>(part->document())->lines, expected);
+}
+
+// Two identifications of different observations with different tolerances,
+// each in its own window: the earlier window's Save As and printed page carry
+// the head its own run wrote, not the one the later run left in the working
+// directory, and the later window carries its own. Record 6 of a head names
+// the tolerances of its run with one decimal, R.A. in columns 56-61 and Decl.
+// in columns 64-69.
+TEST(IdentificationEndToEnd, EachWindowSavesAndPrintsTheHeadOfItsOwnRun) {
+    SmallPackageStarted s;
+    ASSERT_FALSE(s.pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
+    ASSERT_TRUE(s.started);
+    const std::vector<std::string> all = fixture_lines();
+    ASSERT_EQ(all.size(), 36u);
+    struct Window {
+        const char* file;
+        std::size_t first;                          // its observations: 12 lines of the fixture from this one
+        std::pair<const char*, const char*> typed;  // R.A., Decl. as typed
+        const char* ra;                             // record 6, columns 56-61
+        const char* decl;                           // record 6, columns 64-69
+        CIndentResultView* result = nullptr;
+        std::vector<std::string> wrote{};  // the records of "ide.hat" its run left
+    };
+    Window windows[] = {
+        {"juno.idn", 0, {"30", "20.5"}, "  30.0", "  20.5"},
+        {"iris.idn", 12, {"12.5", "8"}, "  12.5", "   8.0"},
+    };
+    for (Window& w : windows) {
+        {
+            std::ofstream out(s.work.path() / w.file, std::ios::binary);
+            for (std::size_t i = w.first; i < w.first + 12; ++i) out << all[i] << "\r\n";
+        }
+        s.files.answers.push_back(s.work.dir_slash() + w.file);
+        s.app.OnTasksIdentifications();
+        ASSERT_NE(active_view<CIndentView>(s.app), nullptr);
+        s.dialogs.toleranceAnswer = w.typed;
+        s.app.OnIdentificationIdentify();
+        w.result = active_view<CIndentResultView>(s.app);
+        ASSERT_NE(w.result, nullptr) << (s.boxes.shown.empty() ? "" : s.boxes.shown.back().text);
+        const std::string hat = read_file(s.work.path() / "ide.hat");
+        ASSERT_EQ(hat.size(), 7u * 82u);
+        for (std::size_t r = 0; r < 7; ++r) w.wrote.push_back(hat.substr(r * 82, 80));
+        EXPECT_EQ(w.wrote[5].substr(55, 6), w.ra);
+        EXPECT_EQ(w.wrote[5].substr(63, 6), w.decl);
+    }
+    ASSERT_NE(windows[0].wrote, windows[1].wrote);
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.file);
+        activate(s.app, w.result);
+        ASSERT_EQ(active_view<CIndentResultView>(s.app), w.result);
+        // Save As: the title, then the head.
+        const std::string name = std::string(w.file) + "r";
+        s.files.answers.push_back(s.work.dir_slash() + name);
+        ASSERT_TRUE(s.app.routeCommand(kFileSaveAs));
+        std::istringstream saved(read_file(s.work.path() / name));
+        std::vector<std::string> savedLines;
+        for (std::string l; std::getline(saved, l);) savedLines.push_back(l);
+        ASSERT_GT(savedLines.size(), 8u);
+        for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(savedLines[r + 1], w.wrote[r] + "\r");
+        EXPECT_EQ(savedLines[6].substr(55, 6), w.ra);
+        EXPECT_EQ(savedLines[6].substr(63, 6), w.decl);
+        // The printed page: the same head over the lines.
+        const PrintPage page = firstPrintedPage(*w.result);
+        ASSERT_GT(page.items.size(), 7u);
+        for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(page.items[r].text, w.wrote[r]);
+    }
 }
 
 // A line dated outside the package: the date error names the dates the

@@ -101,9 +101,11 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     ASSERT_EQ(s.activeDoc()->lines.size(), 1u);
     EXPECT_EQ(s.activeDoc()->lines[0], plate_line() + "\r\n");
     EXPECT_TRUE(s.activeDoc()->isModified());
-    // Object list on the line, not yet saved, runs the search.
+    // Object list on the line, not yet saved, runs the search, which writes
+    // its head.
     s.activeList()->selectRow(0);
     s.pkg.lib.calls.clear();
+    s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("plt.hat"), std::string(" head") + std::string(77, '\0')); };
     menu_action(mf, "&Plate", "&Object list")->trigger();
     EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"cntl 1 1", "PltCalc"}));
     EXPECT_EQ(s.pkg.lib.plateLine, plate_line() + "\r\n");
@@ -139,11 +141,56 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     EXPECT_TRUE(s.app.queryCommand(cmd::kResultPlatePlot).enabled);
 
     // Save As of the object list: the *.plr export with its head.
-    zeltest::write_text(s.path("plt.hat"), std::string(" head") + std::string(77, '\0'));
     s.files.answers.push_back(s.path("objects.plr"));
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
     const std::string plr = read_file(s.pkg.work.path() / "objects.plr");
     EXPECT_EQ(plr.substr(0, 42), "                  LIST OF OBJECTS\r\n head\r\n");
+}
+
+// Two searches on two plates, each with its object list: the earlier list's
+// Save As and printed page carry the head its own search wrote, not the one
+// the later search left in the working directory; the later list carries its
+// own.
+TEST(PlateListWindow, EachObjectListSavesAndPrintsTheHeadOfItsOwnSearch) {
+    Started s;
+    s.writeLines("two.plt", {plate_line("PLEIADES-1"), plate_line("HYADES-2")});
+    s.files.answers.push_back(s.path("two.plt"));
+    s.app.OnTasksPlates();
+    fw::ChildFrame* plates = s.app.frame()->activeChildFrame();
+    ASSERT_NE(plates, nullptr);
+    struct Window {
+        int row;
+        const char* head;  // record 1 of the head its search wrote
+        CPlateResultView* list = nullptr;
+    };
+    Window windows[] = {{0, "  Plate: PLEIADES-1"}, {1, "  Plate: HYADES-2"}};
+    for (Window& w : windows) {
+        s.app.frame()->mdiArea()->setActiveSubWindow(plates);
+        s.activeList()->selectRow(w.row);
+        s.pkg.lib.onRun = [&] {
+            std::string rec = w.head;
+            rec.resize(80, ' ');
+            zeltest::write_text(s.path("plt.hat"), rec + std::string(2, '\0') + "  Date: 2025 11 20.93750");
+        };
+        s.app.OnPlateObjectList();
+        w.list = dynamic_cast<CPlateResultView*>(s.app.frame()->activeChildFrame()->view());
+        ASSERT_NE(w.list, nullptr);
+    }
+    ASSERT_NE(windows[0].list, windows[1].list);
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.head);
+        zeltest::activate(s.app, w.list);
+        s.files.answers.push_back(s.path("objects.plr"));
+        ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
+        std::string record = w.head;
+        record.resize(80, ' ');
+        EXPECT_EQ(read_file(s.pkg.work.path() / "objects.plr").substr(0, 35 + 82 + 26),
+                  "                  LIST OF OBJECTS\r\n" + record + "\r\n  Date: 2025 11 20.93750\r\n");
+        // The printed page: the same head over the objects.
+        const PrintPage page = zeltest::firstPrintedPage(*w.list);
+        ASSERT_GE(page.items.size(), 2u);
+        EXPECT_EQ(page.items[0].text, record);
+    }
 }
 
 // A line the check refuses, in the plate list window: Retry gives the
@@ -268,7 +315,7 @@ TEST(ProgressBar, AHundredThousandStepsReachTheEndOnlyAtTheEnd) {
 TEST(OcResultPrinting, HeadLinesKeepTheirLeadingBlanks) {
     const std::vector<std::string> head = {"   Object       Date", "                     R.A.     Decl.", "x"};
     const std::vector<std::string> lines = {std::string(70, 'l')};
-    const PrintPage page = layoutOcResultPage(1, 85 * 30, 3000, 45, OcResultHead{head, {}, {}}, "  Title", lines, 70);
+    const PrintPage page = layoutOcResultPage(1, 85 * 30, 3000, 45, ResultHead{head, {}, {}}, "  Title", lines, 70);
     std::vector<std::string> texts;
     for (const PrintItem& it : page.items) texts.push_back(it.text);
     ASSERT_GE(texts.size(), 4u);

@@ -232,7 +232,8 @@ CEphView::CEphView(AppContext& ctx, Library& lib)
       lib_(lib),
       taskCode_(ctx.TaskCode),
       selectionText_(ctx.SelectionText),
-      taskInfoText_(ctx.TaskInfoText) {
+      taskInfoText_(ctx.TaskInfoText),
+      header_(readEphHeader(workFile(ctx, files::kEphemerisHeader))) {
     onCommandId(kFileSaveAs, [this] { OnFileSaveAs(); });
     // Save never writes over the work file that Continue reads: it exports
     // the text like Save As.
@@ -347,11 +348,10 @@ void CEphView::OnFileSaveAs() {
     const std::optional<std::string> path = fw::fileDialogs().ask(desc);
     if (!path) return;
     WaitCursor wait;
-    const auto header = readEphHeader(workFile(ctx_, files::kEphemerisHeader));
-    if (!header) fw::message(kNoHeaderSave);
+    if (!header_) fw::message(kNoHeaderSave);
     const auto* l = documentLines();
     const std::string text =
-        ephemerisExportText(header, selectionText_, l != nullptr ? *l : std::vector<std::string>{});
+        ephemerisExportText(header_, selectionText_, l != nullptr ? *l : std::vector<std::string>{});
     fw::write_file_or_warn(*path, text);
 }
 
@@ -377,17 +377,17 @@ void CEphView::onBeginPrinting(fw::PrintInfo& info) {
     if (info.maxPage == 0) return;
     if (const std::string w = printWarning(info.paper, info.portrait, info.pageRect.width()); !w.empty())
         fw::message(w);
-    printHeader_ = readEphHeader(workFile(ctx_, files::kEphemerisHeader));
-    if (!printHeader_) fw::message(kNoHeaderPrint);
+    if (!header_) fw::message(kNoHeaderPrint);
 }
 
-void CEphView::onPrint(QPainter& painter, const fw::PrintInfo& info) {
+PrintPage CEphView::layoutPage(const fw::PrintInfo& info) const {
     const auto* l = documentLines();
     const std::vector<std::string> none;
-    drawPrintPage(painter, layoutPrintPage(info.currentPage, info.pageRect.width(), info.pageRect.height(),
-                                           linesPerPage_, printHeader_, selectionText_, l != nullptr ? *l : none,
-                                           formatLineLength(formatKey()) - 2));
+    return layoutPrintPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_, header_,
+                           selectionText_, l != nullptr ? *l : none, formatLineLength(formatKey()) - 2);
 }
+
+void CEphView::onPrint(QPainter& painter, const fw::PrintInfo& info) { drawPrintPage(painter, layoutPage(info)); }
 
 int CEphView::printTo(QPrinter& printer) { return fw::printJob(*this, printer, fw::PrintInfo{}); }
 

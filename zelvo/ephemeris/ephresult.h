@@ -111,7 +111,9 @@ struct EphRunState {
 class CEphView final : public fw::LineListView, public fw::Printable {
 public:
     // Takes the program-wide values of the task it shows: TaskCode (the
-    // ruler), SelectionText, TaskInfoText.
+    // ruler), SelectionText, TaskInfoText, and the records of "eph.hat" as
+    // the run left them, which its export and its pages carry whatever ran
+    // since.
     CEphView(AppContext& ctx, Library& lib);
     ~CEphView() override;
 
@@ -133,11 +135,13 @@ public:
     // Prints every page on printer; the number of pages printed.
     int printTo(QPrinter& printer);
 
-    // The print hooks: the pagination of the list, the header file read
-    // once per job, each page laid out by layoutPrintPage.
+    // The print hooks: the pagination of the list, each page laid out by
+    // layoutPrintPage under the window's header.
     bool onPreparePrinting(fw::PrintInfo& info) override;
     void onBeginPrinting(fw::PrintInfo& info) override;
     void onPrint(QPainter& painter, const fw::PrintInfo& info) override;
+    // The page info.currentPage of the job.
+    PrintPage layoutPage(const fw::PrintInfo& info) const;
 
     int formatKey() const;
     const std::string& selectionText() const { return selectionText_; }
@@ -151,10 +155,10 @@ private:
     std::string selectionText_;
     std::string taskInfoText_;
     std::optional<EphRunState> run_;
+    std::optional<std::vector<std::string>> header_;
     bool running_ = false;
     // The job being printed.
     int linesPerPage_ = 45;
-    std::optional<std::vector<std::string>> printHeader_;
 };
 
 // The column ruler of an ephemeris result by TaskCode: FormatRulerTable

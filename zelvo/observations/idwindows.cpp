@@ -136,32 +136,41 @@ void CIndentView::OnFileSaveAs() {
 
 // ---- Identification result ------------------------------------------------------------
 
-std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::string& skipped,
-                         const std::vector<std::string>& lines) {
+ResultHead idRunHead(const std::string& workDir, std::string skipped) {
+    return {readHeadFile(workDir + std::string(files::kIdentificationHeader), 0, 7), {}, std::move(skipped)};
+}
+
+std::vector<std::string> idHeadLines(const ResultHead& head) {
+    std::vector<std::string> out;
+    if (head.records)
+        for (const std::string& h : *head.records) out.push_back(h.substr(0, 80));
+    if (!head.skipped.empty()) out.push_back(head.skipped);
+    return out;
+}
+
+std::string idExportText(const ResultHead& head, const std::vector<std::string>& lines) {
     std::string out = "              IDENTIFICATION LIST\r\n";
-    if (head)
-        for (const std::string& h : *head) out += h.substr(0, 80) + "\r\n";
-    if (!skipped.empty()) out += skipped + "\r\n";
+    for (const std::string& h : idHeadLines(head)) out += h + "\r\n";
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }
 
-PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesPerPage,
-                             const std::optional<std::vector<std::string>>& head,
+PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const ResultHead& head,
                              const std::vector<std::string>& lines) {
     EditorPrintFormat shape;
     shape.headLines = 7;
     shape.lineOffset = 1.1;
-    shape.rows = head ? static_cast<int>(head->size()) : 0;
+    const std::vector<std::string> headLines = idHeadLines(head);
+    shape.rows = static_cast<int>(headLines.size());
     shape.rowsWithoutHead = 0;
     shape.lineChars = 80;
-    return layoutEditorPage(page, pageWidth, pageHeight, linesPerPage, head, shape, lines,
+    return layoutEditorPage(page, pageWidth, pageHeight, linesPerPage, headLines, shape, lines,
                             static_cast<int>(lines.size()));
 }
 
 CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance,
-                                     std::string skipped)
-    : RunResultView(ctx, lib), skipped_(std::move(skipped)) {
+                                     std::optional<ResultHead> head)
+    : RunResultView(ctx, lib, head ? std::move(*head) : idRunHead(ctx.WorkDir, {})) {
     run_.counters = ctx.IdRun;
     run_.tolDecl = tolerance[0];
     run_.tolRA = tolerance[1];
@@ -228,20 +237,14 @@ void CIndentResultView::OnFileSaveAs() {
     WaitCursor wait;
     const auto path = askSavePath("idr", "Ident result files (*.idr)|*.idr|All files (*.*)|*.*||");
     if (!path) return;
-    const auto head = readHeadFile(ctx_.WorkDir + std::string(files::kIdentificationHeader), 0, 7);
-    if (!head) fw::message(kNoHead);
-    saveTextFile(*path, idExportText(head, skipped_, lines()));
+    // The head of this window's run, whatever ran since.
+    if (!head_.records) fw::message(kNoHead);
+    saveTextFile(*path, idExportText(head_, lines()));
 }
 
 void CIndentResultView::onBeginPrinting(fw::PrintInfo& info) {
     if (!beginRecordPrinting(info, 40, true)) return;
-    head_ = readHeadFile(ctx_.WorkDir + std::string(files::kIdentificationHeader), 0, 7);
-    if (!head_) fw::message(kNoHead);
-    // The lines the run left out are said under the head.
-    if (!skipped_.empty()) {
-        if (!head_) head_.emplace();
-        head_->push_back(skipped_);
-    }
+    if (!head_.records) fw::message(kNoHead);
 }
 
 PrintPage CIndentResultView::layoutPage(const fw::PrintInfo& info) const {

@@ -9,9 +9,10 @@
 //
 // CIndentResultView shows the result lines of an identification run
 // ("result.id4"), exports them (*.idr), prints them and continues a stopped
-// run. The window keeps the run that made it: its counters, its tolerances
-// and the serial of the run, so a later identification, another window's
-// closing or a program-wide value never changes what it continues.
+// run. The window keeps the run that made it: its counters, its tolerances,
+// its head and the serial of the run, so a later identification, another
+// window's closing or a program-wide value never changes what it continues,
+// saves or prints.
 #pragma once
 
 #include <array>
@@ -91,18 +92,25 @@ public:
     CIndentResultDoc() : RunResultDoc(10) {}
 };
 
-// The *.idr export: "              IDENTIFICATION LIST", the head (the first
-// 80 characters of each record of "ide.hat"; none without it), the count of
-// the lines the run left out ("Skipped lines: N"; nothing when skipped is
-// empty), then every line in full; CR LF after each.
-std::string idExportText(const std::optional<std::vector<std::string>>& head, const std::string& skipped,
-                         const std::vector<std::string>& lines);
+// The head of the identification run that has just ended: the records of
+// "ide.hat" in workDir as they stand (up to 7; none when it cannot be read)
+// and skipped, the count of the lines the run left out.
+ResultHead idRunHead(const std::string& workDir, std::string skipped);
 
-// A printed page of the result: the head records at y = (r + 1) h, the
-// lines (80 characters) at y = k h + trunc(1.1 h) + r h where r is the
-// number of head lines drawn, h = H / (P + 11), text at x = 2m.
-PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesPerPage,
-                             const std::optional<std::vector<std::string>>& head,
+// The head lines of an identification result's export or page: the first
+// 80 characters of each record of "ide.hat" (none without them), then the
+// count of the lines the run left out ("Skipped lines: N"; nothing for
+// none).
+std::vector<std::string> idHeadLines(const ResultHead& head);
+
+// The *.idr export: "              IDENTIFICATION LIST", the head lines, then
+// every line in full; CR LF after each.
+std::string idExportText(const ResultHead& head, const std::vector<std::string>& lines);
+
+// A printed page of the result: the head lines at y = (r + 1) h, the lines
+// (80 characters) at y = k h + trunc(1.1 h) + r h where r is the number of
+// head lines drawn, h = H / (P + 11), text at x = 2m.
+PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const ResultHead& head,
                              const std::vector<std::string>& lines);
 
 // What an identification run left for its result window.
@@ -115,10 +123,12 @@ struct IdRunState {
 class CIndentResultView final : public RunResultView {
 public:
     // Takes the last identification run (IdRun, IdRunSerial), the
-    // tolerances it was made with (Decl., R.A., arcsec) and the count of the
-    // lines it left out ("Skipped lines: N", empty for none), which its
-    // export and its pages carry under the head.
-    CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance, std::string skipped = {});
+    // tolerances it was made with (Decl., R.A., arcsec) and its head (the
+    // records of "ide.hat" it wrote, the count of the lines it left out),
+    // which its export and its pages carry; without the head, the records
+    // of "ide.hat" as they stand when the window opens.
+    CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance,
+                      std::optional<ResultHead> head = std::nullopt);
     ~CIndentResultView() override;
 
     void onInitialUpdate() override;
@@ -138,7 +148,6 @@ public:
 private:
     IdRunState run_;
     int rowCount_ = 0;
-    std::string skipped_;
 };
 
 // The plate object list (template "PlaLT"): the lines of the last plate

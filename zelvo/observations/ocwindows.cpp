@@ -213,7 +213,7 @@ std::optional<std::vector<std::string>> readOcHeader(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> ocHeadLines(const OcResultHead& head, const std::string& title, std::size_t recordChars) {
+std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& title, std::size_t recordChars) {
     std::vector<std::string> out;
     const auto& records = head.records;
     const auto rec = [&](std::size_t i) {
@@ -229,14 +229,14 @@ std::vector<std::string> ocHeadLines(const OcResultHead& head, const std::string
     return out;
 }
 
-std::string ocExportText(const OcResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
+std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
     std::string out = "                       O-C RESULT\r\n";
     for (const std::string& h : ocHeadLines(head, title, 69)) out += h + "\r\n";
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }
 
-PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const OcResultHead& head,
+PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const ResultHead& head,
                              const std::string& title, const std::vector<std::string>& lines, int lineChars) {
     PrintPage out;
     const std::vector<std::string> headLines = ocHeadLines(head, ltrim(title), std::string::npos);
@@ -257,16 +257,16 @@ PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesP
     return out;
 }
 
-COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle, std::optional<OcResultHead> head)
-    : RunResultView(ctx, lib),
+COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle, std::optional<ResultHead> head)
+    : RunResultView(
+          ctx, lib,
+          head ? std::move(*head) : ResultHead{readOcHeader(ctx.WorkDir + std::string(files::kOcHeader)), {}, {}}),
       key_(ctx.TaskCode > kTaskOcResult && ctx.TaskCode <= kTaskOcResult + 3
                ? ctx.TaskCode - 6
                : std::clamp((ctx.ObservationTypeCode / 10) % 10, 1, 3) + 3),
       fromRun_(ctx.OcResultFromRun != 0),
       title_(ctx.OcResultFromRun != 0 ? std::string("  ") : std::move(selectionTitle)),
-      level_(takeRowCountLevel(ctx)),
-      resultHead_(head ? std::move(*head)
-                       : OcResultHead{readOcHeader(ctx.WorkDir + std::string(files::kOcHeader)), {}, {}}) {
+      level_(takeRowCountLevel(ctx)) {
     if (fromRun_) run_ = {ctx.OcRun, ctx.OcLastRun, ctx.OcRunSerial};
     ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
@@ -337,18 +337,18 @@ void COCResView::OnFileSaveAs() {
     const auto path = askSavePath("ocr", "O-C result files (*.ocr)|*.ocr|All files (*.*)|*.*||");
     if (!path) return;
     // The head of this window's run, whatever ran since.
-    if (!resultHead_.records) fw::message(kNoHead);
-    saveTextFile(*path, ocExportText(resultHead_, title_, lines()));
+    if (!head_.records) fw::message(kNoHead);
+    saveTextFile(*path, ocExportText(head_, title_, lines()));
 }
 
 void COCResView::onBeginPrinting(fw::PrintInfo& info) {
     if (!beginRecordPrinting(info, key_, false)) return;
-    if (!resultHead_.records) fw::message(kNoHead);
+    if (!head_.records) fw::message(kNoHead);
 }
 
 PrintPage COCResView::layoutPage(const fw::PrintInfo& info) const {
-    return layoutOcResultPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_,
-                              resultHead_, title_, lines(), GetRecordLength(key_) - 2);
+    return layoutOcResultPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_, head_,
+                              title_, lines(), GetRecordLength(key_) - 2);
 }
 
 void COCResView::onPrint(QPainter& painter, const fw::PrintInfo& info) { drawPrintPage(painter, layoutPage(info)); }

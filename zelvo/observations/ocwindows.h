@@ -109,28 +109,16 @@ fw::MenuItem lineWindowFileMenu();
 // "omc.hat": its 70-byte records (up to 6); nothing when it cannot be opened.
 std::optional<std::vector<std::string>> readOcHeader(const std::string& path);
 
-// The head of an O-C result, as the run that made it left it: the records
-// of "omc.hat" that the run wrote (none when the file could not be read),
-// the lines of the typed single orbit the run used (none for the
-// catalogue's orbits and for a file of orbits, whose records name it), and
-// the count of the lines it left out ("Skipped lines: N"; empty for none).
-// A result window keeps its head, so that what it saves and prints, and
-// the selections made from it, describe its own run whatever ran since.
-struct OcResultHead {
-    std::optional<std::vector<std::string>> records;
-    std::vector<std::string> orbit;
-    std::string skipped;
-};
-
-// The head lines of an export or a page, in order: record 1 (its first
-// recordChars characters), the orbit's lines, the skipped count, the title,
-// records 2-6 (their first recordChars; blank where the file has fewer);
-// without the records only the orbit's lines and the skipped count.
-std::vector<std::string> ocHeadLines(const OcResultHead& head, const std::string& title, std::size_t recordChars);
+// The head lines of an O-C result's export or page (its records those of
+// "omc.hat"), in order: record 1 (its first recordChars characters), the
+// orbit's lines, the skipped count, the title, records 2-6 (their first
+// recordChars; blank where the file has fewer); without the records only
+// the orbit's lines and the skipped count.
+std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& title, std::size_t recordChars);
 
 // The text export: "                       O-C RESULT", the head lines
 // (records cut to 69 characters), then every line in full; CR LF after each.
-std::string ocExportText(const OcResultHead& head, const std::string& title, const std::vector<std::string>& lines);
+std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines);
 
 // A printed page with n head lines (7 with the whole head: the title and the
 // six records): h = H / (P + 4 + max(n, 7)), m = W / 85 when at least 28,
@@ -138,7 +126,7 @@ std::string ocExportText(const OcResultHead& head, const std::string& title, con
 // leading blanks; the records of "omc.hat" keep theirs, so that the column
 // captions stand over their columns); the lines (lineChars characters) at
 // y = l h + trunc(2.1 h) + n h; the page number at (W/2 - 3m, H - 2h).
-PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const OcResultHead& head,
+PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesPerPage, const ResultHead& head,
                              const std::string& title, const std::vector<std::string>& lines, int lineChars);
 
 // The records of an O-C result, read with key 4 (70 bytes); never written
@@ -165,7 +153,7 @@ public:
     // selects from); without it, the records of "omc.hat" as they stand
     // when the window opens.
     COCResView(AppContext& ctx, Library& lib, std::string selectionTitle = {},
-               std::optional<OcResultHead> head = std::nullopt);
+               std::optional<ResultHead> head = std::nullopt);
     ~COCResView() override;
 
     void onInitialUpdate() override;
@@ -176,7 +164,6 @@ public:
     const OcRunState& run() const { return run_; }
     bool interrupted() const override { return fromRun_ && run_.counters.status < 0; }
     const std::string& title() const { return title_; }
-    const OcResultHead& resultHead() const { return resultHead_; }
     // Whether Continue may run; with report, the reason it may not is shown.
     bool continueAllowed(bool report) const;
 
@@ -195,7 +182,6 @@ private:
     std::string title_;
     OcRunState run_;
     int level_;
-    OcResultHead resultHead_;
 };
 
 // The menus of the O-C windows (resources 167 and 165).

@@ -87,7 +87,8 @@ std::string plateObjectExportText(const std::optional<std::vector<std::string>>&
     return out;
 }
 
-CPlateResultView::CPlateResultView(AppContext& ctx) : ctx_(ctx) {
+CPlateResultView::CPlateResultView(AppContext& ctx)
+    : ctx_(ctx), head_(readHeadFile(ctx.WorkDir + std::string(zelvomat::files::kPlateHeader), 0, 8)) {
     ctx_.CurrentRow = 0;
     onCommandId(fw::ids::kHelp, [this] { fw::show_help(AppDirectory(ctx_) + HelpFileName(ctx_), 0x20000u + 110u); });
     onCommandId(fw::ids::kFileSaveAs, [this] { OnFileSaveAs(); });
@@ -124,9 +125,8 @@ void CPlateResultView::OnFileSaveAs() {
     if (GetRecordLength(400) == 0) return;  // after "Output error!No format"
     const auto path = askSavePath("plr", "Plate result files (*.plr)|*.plr|All files (*.*)|*.*||");
     if (!path) return;
-    const auto head = readHeadFile(ctx_.WorkDir + std::string(zelvomat::files::kPlateHeader), 0, 8);
-    if (!head) fw::message("Warning: head file not found");
-    saveTextFile(*path, plateObjectExportText(head, objectLines()));
+    if (!head_) fw::message("Warning: head file not found");
+    saveTextFile(*path, plateObjectExportText(head_, objectLines()));
 }
 
 bool CPlateResultView::onPreparePrinting(fw::PrintInfo& info) {
@@ -143,7 +143,6 @@ void CPlateResultView::onBeginPrinting(fw::PrintInfo& info) {
     if (info.maxPage == 0) return;
     if (const std::string w = printWarning(info.paper, info.portrait, info.pageRect.width()); !w.empty())
         fw::message(w);
-    head_ = readHeadFile(ctx_.WorkDir + std::string(zelvomat::files::kPlateHeader), 0, 8);
     if (!head_) fw::message("Warning: head file not found");
 }
 

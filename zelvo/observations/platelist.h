@@ -81,7 +81,9 @@ std::string plateObjectExportText(const std::optional<std::vector<std::string>>&
 // The plate object list of a search (template "PlaLT"): the records of
 // "result.pl4" one a line, with the "Num " and "Cur " panes, File|Save As
 // (the *.plr export), printing under the head of "plt.hat", and its one
-// plot of the plate.
+// plot of the plate. The window keeps the head its search wrote (the
+// records of "plt.hat" when it opens), so that what it saves and prints
+// describes its own plate whatever was searched since.
 class CPlateResultView final : public fw::LineListView, public fw::Printable {
 public:
     explicit CPlateResultView(AppContext& ctx);

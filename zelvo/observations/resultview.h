@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/document.h"
@@ -15,6 +16,19 @@
 #include "zelvo/app/library.h"
 
 namespace zelvo {
+
+// The head of a run's result, as the run that made it left it: the records
+// of the task's head file that the run wrote (none when the file could not
+// be read), the lines of the typed single orbit an O-C run used (none for
+// the catalogue's orbits and for a file of orbits, whose records name it),
+// and the count of the lines the run left out ("Skipped lines: N"; empty for
+// none). A result window keeps its head, so that what it saves and prints,
+// and the selections made from it, describe its own run whatever ran since.
+struct ResultHead {
+    std::optional<std::vector<std::string>> records;
+    std::vector<std::string> orbit;
+    std::string skipped;
+};
 
 // The records of a run's work file, read in the record length of a format
 // key (each up to its first zero byte); never written back.
@@ -33,12 +47,14 @@ public:
     bool canClose() const override { return !running_; }
     bool onPreparePrinting(fw::PrintInfo& info) override;
 
+    // The head of the run this window shows.
+    const ResultHead& resultHead() const { return head_; }
     virtual bool interrupted() const = 0;
     virtual void OnContinue() = 0;
     virtual void OnFileSaveAs() = 0;
 
 protected:
-    RunResultView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib) {}
+    RunResultView(AppContext& ctx, Library& lib, ResultHead head) : ctx_(ctx), lib_(lib), head_(std::move(head)) {}
 
     // Save As, and Save too (the export through a file dialog, never over
     // the work file that Continue reads), Print, Print Preview and the
@@ -72,7 +88,7 @@ protected:
     Library& lib_;
     bool running_ = false;
     int linesPerPage_ = 45;
-    std::optional<std::vector<std::string>> head_;
+    ResultHead head_;
 };
 
 }  // namespace zelvo

@@ -154,7 +154,7 @@ void TaskApp::registerTemplates() {
             addDocTemplate(std::make_unique<fw::DocTemplate>(
                 t.id, documentString(t), [] { return std::make_unique<CIndentResultDoc>(); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<CIndentResultView>(ctx_, lib_, idTolerance_, idSkipped_); }));
+                [this] { return std::make_unique<CIndentResultView>(ctx_, lib_, idTolerance_, openingHead()); }));
             continue;
         }
         if (name == "PlaLT") {
@@ -172,11 +172,7 @@ void TaskApp::registerTemplates() {
             addDocTemplate(std::make_unique<fw::DocTemplate>(
                 t.id, documentString(t), [] { return std::make_unique<COCResDoc>(); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] {
-                    return std::make_unique<COCResView>(
-                        ctx_, lib_, selectionTitle_,
-                        ocHead_ ? std::optional<OcResultHead>(*ocHead_) : std::optional<OcResultHead>());
-                }));
+                [this] { return std::make_unique<COCResView>(ctx_, lib_, selectionTitle_, openingHead()); }));
             continue;
         }
         if (name == "Pict" || name == "PlaLi") {
@@ -251,6 +247,17 @@ std::unique_ptr<fw::View> TaskApp::makeLineView(std::string_view docName) {
     if (docName == "UltPla") return std::make_unique<CUltPlateView>(ctx_, lib_, dialogs());
     return std::make_unique<CIndentView>(
         ctx_, lib_, dialogs(), openingSelection_ ? IndentMode::ObservatorySelection : IndentMode::ObservatoryList);
+}
+
+fw::Document* TaskApp::openResult(const char* docName, const std::string& path, ResultHead head) {
+    runHead_ = std::make_unique<ResultHead>(std::move(head));
+    fw::Document* d = openIn(docName, path);
+    runHead_.reset();
+    return d;
+}
+
+std::optional<ResultHead> TaskApp::openingHead() const {
+    return runHead_ ? std::optional<ResultHead>(*runHead_) : std::nullopt;
 }
 
 bool TaskApp::initInstance() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,7 @@
 namespace zelvo {
 
 struct BatchCheck;
-struct OcResultHead;
+struct ResultHead;
 
 class CCalcProgressDlg;
 class OrbitInputLauncher;
@@ -99,6 +100,12 @@ private:
     bool setPanes(const std::vector<int>& ids);
     // Opens path (empty: a new document) in the first template named docName.
     fw::Document* openIn(const char* docName, const std::string& path);
+    // Opens a run's result window (template docName) with the head of the
+    // run it shows.
+    fw::Document* openResult(const char* docName, const std::string& path, ResultHead head);
+    // The head a result window is made with: the run's while openResult
+    // opens it, else none.
+    std::optional<ResultHead> openingHead() const;
     void restoreWorkDir();
     // The plate search shared by Object list and Plot of plate.
     void plateSearch(bool objectList);
@@ -122,14 +129,12 @@ private:
     // The Decl. and R.A. tolerances (arcsec) of the last identification,
     // which its result window is made with.
     std::array<double, 2> idTolerance_{};
-    // The lines the last identification left out ("Skipped lines: N"), which
-    // its result window is made with.
-    std::string idSkipped_;
     // The second title line of the O-C selection that Separate opens.
     std::string selectionTitle_;
-    // Set while Calculate O-C or Separate opens its result window: the head
-    // of the run the window shows (without it the window takes "omc.hat").
-    std::unique_ptr<OcResultHead> ocHead_;
+    // Set while Calculate O-C, Separate or Identify opens its result window:
+    // the head of the run the window shows (without it the window takes the
+    // task's head file as it stands).
+    std::unique_ptr<ResultHead> runHead_;
     QtTaskDialogs qtDialogs_;
     TaskDialogs* dialogs_ = &qtDialogs_;
     std::unique_ptr<CCalcProgressDlg> progressDlg_;

@@ -415,9 +415,9 @@ void TaskApp::OnIdentificationIdentify() {
     ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
     ctx_.TaskCode = kTaskIdResult;
     reportSkippedLines(batch, ctx_.HeaderText);
-    idSkipped_ = batch.summary();
-    openIn("IndRes", ctx_.WorkDir + std::string(files::kIdResult));
-    idSkipped_.clear();
+    // The window keeps the head of its run: what the run wrote and the lines
+    // it left out.
+    openResult("IndRes", ctx_.WorkDir + std::string(files::kIdResult), idRunHead(ctx_.WorkDir, batch.summary()));
 }
 
 // Tasks|O - C: a usable OC1.cfg, then the observation file in the O-C input
@@ -523,12 +523,8 @@ void TaskApp::OnOcCalculate() {
     ctx_.HeaderText = header;
     // The window keeps the head of its run: what the run wrote, the orbit
     // typed for it and the lines it left out.
-    ocHead_ = std::make_unique<OcResultHead>();
-    ocHead_->records = readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader));
-    ocHead_->orbit = std::move(orbitLines);
-    ocHead_->skipped = batch.summary();
-    openIn("OCRes", ctx_.WorkDir + std::string(files::kOcResult));
-    ocHead_.reset();
+    openResult("OCRes", ctx_.WorkDir + std::string(files::kOcResult),
+               {readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), std::move(orbitLines), batch.summary()});
 }
 
 void TaskApp::OnOcSeparate() {
@@ -580,9 +576,9 @@ void TaskApp::OnOcSeparate() {
     auto* source = f != nullptr ? dynamic_cast<COCResView*>(f->view()) : nullptr;
     if (source != nullptr && !source->fromRun()) source = nullptr;
     // The selection describes the run it selects from: that window's head.
-    OcResultHead head = source != nullptr
-                            ? source->resultHead()
-                            : OcResultHead{readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), {}, {}};
+    ResultHead head = source != nullptr
+                          ? source->resultHead()
+                          : ResultHead{readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), {}, {}};
     if (source != nullptr && source->run().serial != ctx_.OcRunSerial && f->document() != nullptr) {
         const auto* d = dynamic_cast<const fw::LineDocument*>(f->document());
         const auto fixed = [](const std::vector<std::string>& texts) {
@@ -627,9 +623,7 @@ void TaskApp::OnOcSeparate() {
     } else {
         fw::message("Warning: head file not found");
     }
-    ocHead_ = std::make_unique<OcResultHead>(std::move(head));
-    openIn("OCRes", ctx_.WorkDir + std::string(files::kOcSelection));
-    ocHead_.reset();
+    openResult("OCRes", ctx_.WorkDir + std::string(files::kOcSelection), std::move(head));
 }
 
 }  // namespace zelvo
