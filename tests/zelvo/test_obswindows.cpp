@@ -332,8 +332,8 @@ TEST(SeparationDialog, LimitsAsTyped) {
 }
 
 // The fixed-width fields of the separation dialog: shown without blanks at
-// either end, typed over at once when entered by Tab, read padded to their
-// width when the dialog takes them (on leaving the field).
+// either end, typed over at once when entered by Tab or by a click, read
+// padded to their width when the dialog takes them (on leaving the field).
 TEST(SeparationDialog, FixedWidthFieldsShowTrimmedTakeTypingAndReadPadded) {
     AppContext ctx;
     zeltest::FakeLibrary lib;
@@ -371,6 +371,14 @@ TEST(SeparationDialog, FixedWidthFieldsShowTrimmedTakeTypingAndReadPadded) {
         dlg.edit(c.field == 3 ? 2 : 3)->setFocus(Qt::TabFocusReason);  // leaving it
         QCoreApplication::processEvents();
         EXPECT_EQ(m.field[static_cast<std::size_t>(c.field)], c.read);
+    }
+    // Entered by a click anywhere in them, or by Tab, and typed into: the
+    // keys replace the text, however full it was.
+    for (const int field : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "field " << field);
+        QLineEdit* e = dlg.edit(field);
+        ASSERT_TRUE(e->isEnabled());
+        zeltest::try_field_entries(e, field == 1 ? 3 : 9, [e] { return fw::fixed_field_bytes(e); });
     }
 }
 
