@@ -632,6 +632,70 @@ TEST(RestrictionsPage, LayoutChecksAndStore) {
     EXPECT_EQ(r.restriction_switch(2, 2), '1');
 }
 
+// A bound typed as a plain number is that number, in whatever columns it was
+// typed: the check takes it and the page holds it in the form of its
+// quantity (Elong. +ddd.d, R.A. hhmmss.ss, h +ddmmss.s, A dddmmss.s, phase
+// ddd.d, V xx.x, r xx.xxxxxx, d(Dist)/dt +x.xxxxxxx); what the form cannot
+// hold is refused and stays as typed.
+TEST(RestrictionsPage, APlainNumberIsTakenAndHeldInTheFormOfItsQuantity) {
+    struct Case {
+        const char* plane;
+        int row;
+        const char* typed;
+        const char* held;  // nullptr: refused
+        const char* what;
+    } cases[] = {
+        {"EQT", 9, "60", "+060.0", "Elong. 60 degrees, east"},
+        {"EQT", 9, "+060.0", "+060.0", "typed in the form of the field"},
+        {"EQT", 9, "  60  ", "+060.0", "blanks around the number"},
+        {"EQT", 9, "-45.55", "-045.6", "decimals rounded to the field's one"},
+        {"EQT", 9, "180", "+180.0", "the largest elongation"},
+        {"EQT", 9, "181", nullptr, "beyond 180 degrees"},
+        {"EQT", 9, "1234", nullptr, "more digits than the form has"},
+        {"EQT", 9, "6O", nullptr, "a letter in it"},
+        {"EQT", 9, "6 0", nullptr, "a blank inside"},
+        {"EQT", 0, "12", "120000.00", "R.A. 12 hours"},
+        {"EQT", 0, "12.5", "123000.00", "R.A. 12.5 hours: 12 h 30 min"},
+        {"EQT", 0, "-1", nullptr, "R.A. has no sign"},
+        {"EQT", 0, "25", nullptr, "R.A. 25 hours"},
+        {"EQT", 7, "5", "005.0", "phase 5 degrees"},
+        {"EQT", 8, "9", "09.0", "V 9, not 90"},
+        {"EQT", 6, "2", "02.000000", "r 2 AU, not 20"},
+        {"EQT", 6, "1.5", "01.500000", "r 1.5 AU"},
+        {"EQT", 5, "-0.0012345", "-0.0012345", "d(Dist)/dt in AU a day"},
+        {"EQT", 5, ".5", "+0.5000000", "no digit before the point"},
+        {"HRZ", 1, "30", "+300000.0", "h 30 degrees"},
+        {"HRZ", 1, "+30", "+300000.0", "h +30 degrees"},
+        {"HRZ", 1, "-5", "-050000.0", "h 5 degrees below the horizon"},
+        {"HRZ", 1, "30.5", "+303000.0", "h 30.5 degrees: 30 degrees 30 minutes"},
+        {"HRZ", 1, "303000", "+303000.0", "typed in the form, without its sign"},
+        {"HRZ", 1, "+3030", "+303000.0", "the form's columns filled"},
+        {"HRZ", 1, "91", nullptr, "beyond 90 degrees"},
+        {"HRZ", 0, "123", "1230000.0", "A 123 degrees"},
+        {"HRZ", 0, "359.75", "3594500.0", "A 359.75 degrees: 359 degrees 45 minutes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.plane << " row " << c.row << " \"" << c.typed << "\": " << c.what);
+        Bench b;
+        auto s = b.setup(with([&](EphTaskRecord& r) { r.store_frame("SPH", "GMT", c.plane, "2000"); }));
+        s->onSetRestrictions();
+        ASSERT_TRUE(s->restrict.laidOut);
+        ASSERT_TRUE(s->onRowSwitch(c.row, true));
+        const auto e = type_and_check(*s, kRestrictionsPage, c.row, c.typed, false);
+        const std::string& held = s->restrict.current[static_cast<std::size_t>(c.row)];
+        if (c.held != nullptr) {
+            EXPECT_FALSE(e);
+            std::string want = c.held;
+            want.resize(10, ' ');
+            EXPECT_EQ(held, want);
+        } else {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->message, "Wrong field definition. Change the field value");
+            EXPECT_EQ(held, c.typed);
+        }
+    }
+}
+
 TEST(RestrictionsPage, ChangedCodesResetOrLayOutAgain) {
     // A page change after the plane changed resets the page.
     {
@@ -1080,6 +1144,27 @@ TEST(EphDialog, TheCentresNumberAndPlaceClickedIntoHoldWhatWasTyped) {
     ASSERT_TRUE(place->isEnabled());
     zeltest::try_field_entries(place->lineEdit(), static_cast<int>(CentrePageState::kPlaceWidth),
                                [&] { return dlg.setup().centre.place; });
+}
+
+// On the restrictions page: "60" typed into Elong. and left shows "+060.0".
+TEST(EphDialog, ARestrictionTypedAsANumberShowsInTheFormOfItsQuantity) {
+    DialogBench b;
+    CEphTaskDlg& dlg = b.dlg;
+    ASSERT_TRUE(dlg.onInitDialog());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.selectItem(dlg.item(kRestrictionsPage));
+    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1098"))->click();
+    dlg.findChild<QCheckBox*>(QStringLiteral("ctl1108"))->click();  // Elong.
+    QLineEdit* low = dlg.field(kRestrictionsPage, 9);
+    ASSERT_TRUE(low->isEnabled());
+    zeltest::enter_field(low, zeltest::Enter::ClickEnd);
+    zeltest::type_text(low, QStringLiteral("60"));
+    zeltest::enter_field(dlg.field(kRestrictionsPage, 19), zeltest::Enter::ClickEnd);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.errors.empty());
+    EXPECT_EQ(low->text(), QStringLiteral("+060.0"));
+    EXPECT_EQ(dlg.setup().restrict.current[9], "+060.0    ");
 }
 
 TEST(EphDialog, AfterAFailedCheckTheTreeMarksThePageOnScreen) {
