@@ -382,22 +382,67 @@ TEST(SeparationDialog, FixedWidthFieldsShowTrimmedTakeTypingAndReadPadded) {
     }
 }
 
-// Observatories|Select searches the list as last saved: with unsaved edits
-// in the open list window the selection says that they were not searched.
-TEST(ObservatorySelect, TheSelectionTextNamesTheUnsavedEditsOfTheOpenList) {
+// Observatories|Select right after a station was added to the open list,
+// not yet saved: the search goes over the list as it stands in its window,
+// so the new station is found, by its name and by its code; with nothing
+// edited the library searches the list as saved.
+TEST(ObservatorySelect, AStationJustAddedToTheOpenListIsFound) {
     Started s;
-    zeltest::write_text(s.pkg.dataDir + "observa1.dat", std::string(79, ' '));
+    const auto record = [](std::string text) {
+        text.resize(79, ' ');
+        return text;
+    };
+    const std::string greenwich = record("000   0.0000 0.62411 +0.77873 Greenwich");
+    const std::string added = record("001   0.1542 0.62992 +0.77411 Crowborough");
+    zeltest::write_text(s.pkg.dataDir + "observa1.dat",
+                        greenwich + record("001") + record("002   0.6222 0.63434 +0.77046 Rayleigh"));
     s.app.OnTasksObservatories();
-    s.pkg.lib.seaFound = 1;
+    fw::ChildFrame* list = s.app.frame()->activeChildFrame();
+    ASSERT_NE(list, nullptr);
+    // Nothing edited: the library's search of the saved list.
+    s.pkg.lib.seaFound = 0;
+    s.dialogs.obsAnswer = ObsChoice{1, "Crowborough", ""};
+    s.pkg.lib.calls.clear();
+    s.app.OnObservatoriesSelect();
+    EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"sea_ob1 2 'Crowborough'"}));
+    EXPECT_EQ(s.texts(), (std::vector<std::string>{"Fragment not found"}));
+
+    // The station added on the free code 001 (Edit of its line).
+    s.activeList()->selectRow(1);
+    s.dialogs.editAnswers = {added};
+    ASSERT_TRUE(s.app.routeCommand(32835));
+    ASSERT_EQ(s.activeDoc()->lines[1], added);
+    ASSERT_TRUE(s.activeDoc()->isModified());
+    const struct {
+        ObsChoice choice;
+        const char* selection;
+    } finds[] = {
+        {{1, "  crowBOROUGH ", ""}, "Selection by fragment '  crowBOROUGH '"},
+        {{0, "", "1"}, "Selection by number 1"},
+        {{0, "", "001"}, "Selection by number 001"},
+    };
+    for (const auto& f : finds) {
+        SCOPED_TRACE(f.selection);
+        s.boxes.shown.clear();
+        s.pkg.lib.calls.clear();
+        s.dialogs.obsAnswer = f.choice;
+        s.app.OnObservatoriesSelect();
+        EXPECT_TRUE(s.texts().empty());
+        EXPECT_TRUE(s.pkg.lib.calls.empty());
+        EXPECT_EQ(s.ctx().SelectionText, f.selection);
+        fw::ChildFrame* selection = s.app.frame()->activeChildFrame();
+        ASSERT_NE(selection, list);
+        ASSERT_EQ(s.activeDoc()->lines, (std::vector<std::string>{added.substr(0, 70)}));
+        const std::string file = read_file(s.pkg.work.path() / "result.ob4");
+        EXPECT_EQ(file, added.substr(0, 70) + std::string(9, '\0'));
+        selection->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.app.frame()->mdiArea()->setActiveSubWindow(list);
+    }
+    // A name found nowhere, the list still edited: the message alone.
+    s.boxes.shown.clear();
     s.dialogs.obsAnswer = ObsChoice{1, "Crimea", ""};
-    zeltest::write_text(s.path("result.ob4"), "");
     s.app.OnObservatoriesSelect();
-    EXPECT_EQ(s.ctx().SelectionText, "Selection by fragment 'Crimea'");
-    // A station added (edited) in the open list, not yet saved.
-    fw::ChildFrame* list = s.app.frame()->childFrames().front();
-    s.app.frame()->mdiArea()->setActiveSubWindow(list);
-    list->document()->setModified();
-    s.app.OnObservatoriesSelect();
-    EXPECT_EQ(s.ctx().SelectionText,
-              "Selection by fragment 'Crimea' (not searched: the unsaved edits of the open list)");
+    EXPECT_EQ(s.texts(), (std::vector<std::string>{"Fragment not found"}));
+    EXPECT_EQ(s.app.frame()->activeChildFrame(), list);
 }

@@ -320,24 +320,30 @@ void TaskApp::OnObservatoriesSelect() {
     const std::string result = ctx_.WorkDir + std::string(files::kObservatorySelection);
     std::error_code ec;
     std::filesystem::remove(result, ec);
+    // An open list window with edits not yet saved (a station added, say)
+    // is searched as it stands; otherwise the library searches the list as
+    // saved.
+    const LineListDocument* edited = nullptr;
+    if (mainFrame() != nullptr)
+        for (fw::ChildFrame* f : mainFrame()->childFrames()) {
+            const auto* v = dynamic_cast<const CIndentView*>(f->view());
+            if (v != nullptr && v->mode() == IndentMode::ObservatoryList && v->doc() != nullptr &&
+                v->doc()->isModified())
+                edited = v->doc();
+        }
     int found = 0;
     {
         fw::BusyGuard busy;
         if (!busy.acquired()) return;
         WaitCursor wait;
-        lib_.sea_ob1(mode, text.data(), static_cast<int>(text.size()), found);
-    }
-    // The search reads the list as it was last saved: lines edited in an
-    // open list window count once it is closed. The selection says so.
-    if (mainFrame() != nullptr)
-        for (fw::ChildFrame* f : mainFrame()->childFrames()) {
-            const auto* v = dynamic_cast<const CIndentView*>(f->view());
-            if (v != nullptr && v->observatoryMode() && v->doc() != nullptr && v->doc()->isModified() &&
-                v->doc()->pathName() != result) {
-                ctx_.SelectionText += " (not searched: the unsaved edits of the open list)";
-                break;
-            }
+        if (edited != nullptr) {
+            const ObservatorySelection selection = selectObservatoryLines(edited->lines, mode, text);
+            if (!fw::write_file_or_warn(result, selection.records)) return;
+            found = selection.found;
+        } else {
+            lib_.sea_ob1(mode, text.data(), static_cast<int>(text.size()), found);
         }
+    }
     if (found == 0) {
         fw::message("Fragment not found");
         return;
