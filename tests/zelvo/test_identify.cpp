@@ -512,7 +512,7 @@ TEST(IdentificationDialogs, ParallaxFieldsClickedIntoHoldWhatWasTyped) {
     pm.startFrom("000   0.0000 0.62411 +0.77873 Greenwich");
     CParallaxCalcDlg calc(pm);
     calc.onInitDialog();
-    for (const auto [id, width] : {std::pair{1145, 8}, std::pair{1006, 9}, std::pair{1019, 9}, std::pair{1020, 9}}) {
+    for (const auto& [id, width] : {std::pair{1145, 8}, std::pair{1006, 9}, std::pair{1019, 9}, std::pair{1020, 9}}) {
         SCOPED_TRACE(::testing::Message() << "field " << id);
         QLineEdit* e = calc.edit(id);
         zeltest::try_field_entries(e, width, [e] { return fw::fixed_field_bytes(e); });
