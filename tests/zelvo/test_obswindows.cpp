@@ -146,6 +146,38 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     EXPECT_EQ(plr.substr(0, 42), "                  LIST OF OBJECTS\r\n head\r\n");
 }
 
+// The plate plot's own object list: it shows the plate's description (the
+// head of the search) in its bottom bar, and its Plot of plate brings that
+// plot back instead of opening a second one.
+TEST(PlatePlotWindow, ItsObjectListDescribesThePlateAndOpensNoSecondPlot) {
+    Started s;
+    s.writeLines("p.plt", {plate_line()});
+    s.files.answers.push_back(s.path("p.plt"));
+    s.app.OnTasksPlates();
+    fw::MainFrame& mf = *s.app.frame();
+    s.activeList()->selectRow(0);
+    const auto record = [](const std::string& text) { return text + std::string(82 - text.size(), '\0'); };
+    zeltest::write_text(s.path("plt.hat"),
+                        record(" PLEIADES-1  2025 11 20.93750") + record(" R.A. 03 50 35.27  Decl. +20 12 34.5"));
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlatePlot));
+    fw::ChildFrame* plot = mf.activeChildFrame();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->document()->docTemplate()->docName(), "Pict");
+    const std::size_t windows = mf.childFrames().size();
+
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlotObjectList));
+    fw::ChildFrame* list = mf.activeChildFrame();
+    ASSERT_NE(list, plot);
+    ASSERT_EQ(list->document()->docTemplate()->docName(), "PlaLT");
+    EXPECT_EQ(list->controlText(1311).toStdString(),
+              " PLEIADES-1  2025 11 20.93750\n R.A. 03 50 35.27  Decl. +20 12 34.5\n");
+    mf.updateCommandUI();
+    EXPECT_FALSE(s.app.queryCommand(cmd::kResultPlatePlot).enabled);
+    s.app.OnResultPlatePlot();  // reached all the same: the plot comes to the front
+    EXPECT_EQ(mf.childFrames().size(), windows + 1);
+    EXPECT_EQ(mf.activeChildFrame(), plot);
+}
+
 // A line the check refuses, in the plate list window: Retry gives the
 // String Editor the refused text with the error to correct it; Cancel puts
 // the old line back in the list (the refusal said before the choice), the
