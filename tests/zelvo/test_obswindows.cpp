@@ -266,6 +266,49 @@ TEST(StringEditor, EnterSavesTheLine) {
     EXPECT_EQ(got->find('\n'), std::string::npos);
 }
 
+// Add string opens the String Editor on a line of blanks: a click anywhere
+// in it, then the line typed, gives the line from column 1 (not shifted to
+// where the click landed). A line with text keeps its blanks: a click there
+// puts the caret in the column clicked.
+TEST(StringEditor, ALineTypedIntoANewLineStartsAtColumnOne) {
+    const std::string typed = "K25X01A  C2025 11 20.93750";
+    const std::string old = "     00001         C2025 11 20.93750";
+    const struct {
+        const char* what;
+        std::string line;
+        double clickAt;  // fraction of the field's width
+        std::string read;
+    } cases[] = {
+        {"blanks clicked at their start", std::string(80, ' '), 0.02, typed},
+        {"blanks clicked in the middle", std::string(80, ' '), 0.5, typed},
+        {"blanks clicked at their end", std::string(80, ' '), 0.95, typed},
+        {"a line clicked at its start", old + std::string(80 - old.size(), ' '), 0.0, typed + old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtTaskDialogs dialogs;
+        StringEditRequest r;
+        r.lineText = c.line;
+        r.lineNumber = 1;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            auto* line = dlg->findChild<QTextEdit*>(QStringLiteral("ctl1014"));
+            ASSERT_NE(line, nullptr);
+            QWidget* area = line->viewport();
+            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(static_cast<int>(c.clickAt * area->width()) + 1, area->height() / 2));
+            zeltest::type_text(line, QString::fromStdString(c.read.substr(0, typed.size())));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(line, &enter);
+            if (QApplication::activeModalWidget() == dlg) dlg->close();
+        });
+        const std::optional<std::string> got = dialogs.editLine(r);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->substr(0, c.read.size()), c.read);
+    }
+}
+
 // A run of 100,000 steps (an identification of 100,000 lines): the bar has
 // its whole range and is full only after the last step, not at 32,767.
 TEST(ProgressBar, AHundredThousandStepsReachTheEndOnlyAtTheEnd) {
