@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -89,6 +90,57 @@ void ddx_fixed(DataExchange& dx, QLineEdit* edit, std::string& value) {
         value = fixed_field_bytes(edit);
     else
         set_fixed_field(edit, value);
+}
+
+namespace {
+
+// Selects a field's text when a click gives it the focus. The press that
+// gives the focus places the caret (and clears any selection) after the
+// focus arrives, so the text is selected when the button is released,
+// unless the press and its drag selected a part of it. The focus of a
+// field inside another widget (the text of a combo box) arrives at that
+// widget, its focus proxy.
+class SelectOnFocus final : public QObject {
+public:
+    explicit SelectOnFocus(QLineEdit* edit) : QObject(edit), edit_(edit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                clicked_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+                break;
+            case QEvent::FocusOut:
+                clicked_ = false;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (watched != edit_) break;
+                if (clicked_ && !edit_->hasSelectedText()) edit_->selectAll();
+                clicked_ = false;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+    bool clicked_ = false;
+};
+
+constexpr char kSelectOnFocusName[] = "fwSelectOnFocus";
+
+}  // namespace
+
+void set_fixed_width(QLineEdit* edit, int width) {
+    edit->setMaxLength(width);
+    if (edit->findChild<SelectOnFocus*>(QLatin1String(kSelectOnFocusName), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* filter = new SelectOnFocus(edit);
+    filter->setObjectName(QLatin1String(kSelectOnFocusName));
+    edit->installEventFilter(filter);
+    if (QWidget* proxy = edit->focusProxy()) proxy->installEventFilter(filter);
 }
 
 void ddx_int(DataExchange& dx, QLineEdit* edit, int& value) {

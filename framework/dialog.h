@@ -75,6 +75,13 @@ void set_fixed_field(QLineEdit* edit, std::string_view bytes);
 // Exchange of a fixed-width field: the field shows value trimmed; value
 // becomes the field's text padded to the field's width.
 void ddx_fixed(DataExchange& dx, QLineEdit* edit, std::string& value);
+// Makes edit a fixed-width field of width characters. Besides taking no
+// more than width characters, the field selects its whole text whenever it
+// takes the focus, by Tab as the platform's fields do and by a click as
+// well, so that what the user types replaces the text instead of running
+// into a field that is full (a click while the field has the focus, or a
+// drag, places the caret or selects as usual).
+void set_fixed_width(QLineEdit* edit, int width);
 
 class Dialog : public QDialog {
 public:

@@ -3,12 +3,17 @@
 // runs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QRect>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <filesystem>
@@ -56,6 +61,91 @@ zelvo::PrintPage firstPrintedPage(View& view) {
     view.onBeginPrinting(info);
     info.currentPage = 1;
     return view.layoutPage(info);
+}
+
+// How the user enters a field: by Tab, or by a click on its first
+// character, in the middle of its text or past its end.
+enum class Enter { Tab, ClickStart, ClickMiddle, ClickEnd };
+
+// Enters a field as the user does, its window active. A click is a press,
+// which gives the focus and places the caret, and a release, at a place in
+// the field's text.
+inline void enter_field(QLineEdit* e, Enter how) {
+    QWidget* w = e->window();
+    if (!w->isVisible()) w->show();
+    QApplication::setActiveWindow(w);
+    if (how == Enter::Tab) {
+        // What the platform does for Tab: the focus, and the whole text
+        // selected.
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        return;
+    }
+    const int margin = 4;  // the frame and the text margin
+    const int textWidth = QFontMetrics(e->font()).horizontalAdvance(e->text());
+    const int x = how == Enter::ClickStart    ? margin
+                  : how == Enter::ClickMiddle ? std::min(margin + textWidth / 2, e->width() / 2)
+                                              : e->width() - margin;
+    QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(x, e->height() / 2));
+}
+
+// The cases every fixed-width field of width characters is tried with: the
+// text it shows, the ways it is entered one after the other (the first from
+// another field), the keys typed, and the text it then holds.
+struct FieldEntry {
+    const char* what;
+    QString shown;
+    std::vector<Enter> entries;
+    QString typed;
+    QString holds;
+};
+inline std::vector<FieldEntry> field_entries(int width) {
+    const QString full(width, QLatin1Char('1'));
+    const QString nearlyFull(std::max(width - 1, 1), QLatin1Char('9'));
+    return {
+        {"a text shorter than the field, clicked past its end: the keys replace it",
+         nearlyFull,
+         {Enter::ClickEnd},
+         QStringLiteral("568"),
+         QStringLiteral("568").left(width)},
+        {"a full field clicked on its first character",
+         full,
+         {Enter::ClickStart},
+         QStringLiteral("2"),
+         QStringLiteral("2")},
+        {"a full field clicked in the middle", full, {Enter::ClickMiddle}, QStringLiteral("2"), QStringLiteral("2")},
+        {"entered by Tab", full, {Enter::Tab}, QStringLiteral("2"), QStringLiteral("2")},
+        {"a second click places the caret, and the keys go in there",
+         QStringLiteral("1"),
+         {Enter::ClickStart, Enter::ClickEnd},
+         QStringLiteral("2"),
+         QStringLiteral("12").left(width)},
+    };
+}
+
+// Tries every case of field_entries on a fixed-width field of a dialog: the
+// field shows the case's text (as though typed, so that a dialog that
+// follows the typing holds it too), is entered from elsewhere in the ways
+// of the case, is typed into, and then shows the case's text, which read
+// (the dialog's own reading of the field) gives padded to the width.
+inline void try_field_entries(QLineEdit* e, int width, const std::function<std::string()>& read) {
+    // The window up and active first: activating it gives a field the focus.
+    QWidget* w = e->window();
+    w->show();
+    QApplication::setActiveWindow(w);
+    QCoreApplication::processEvents();
+    for (const FieldEntry& c : field_entries(width)) {
+        SCOPED_TRACE(c.what);
+        e->setText(c.shown);
+        Q_EMIT e->textEdited(c.shown);
+        e->clearFocus();
+        for (const Enter how : c.entries) enter_field(e, how);
+        type_text(e, c.typed);
+        EXPECT_EQ(e->text().toStdString(), c.holds.toStdString());
+        std::string bytes = c.holds.toStdString();
+        bytes.resize(static_cast<std::size_t>(width), ' ');
+        EXPECT_EQ(read(), bytes);
+    }
 }
 
 class FakeLibrary : public zelvo::Library {

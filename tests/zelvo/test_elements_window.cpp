@@ -732,3 +732,26 @@ TEST(ElementSelectDialog, ConditionFieldsShowTrimmedTakeTypingAndReadPadded) {
         EXPECT_EQ(text(c.row, c.which), c.read);
     }
 }
+
+// Every condition field entered by a click (anywhere in it) or by Tab and
+// typed into: the keys replace its text, however full it was, and the
+// dialog reads what was typed.
+TEST(ElementSelectDialog, EveryConditionFieldClickedIntoHoldsWhatWasTyped) {
+    AppContext ctx;
+    zeltest::FakeLibrary lib;
+    CElSelectDlg dlg(ctx, lib);
+    int tried = 0;
+    for (int row = 0; row < 12; ++row)
+        for (int which = 0; which < 3; ++which) {
+            QLineEdit* e = dlg.edit(row, which);
+            if (e == nullptr || !e->isEnabled()) continue;
+            ++tried;
+            SCOPED_TRACE(::testing::Message() << "row " << row << " field " << which);
+            zeltest::try_field_entries(e, e->maxLength(), [&] {
+                EXPECT_TRUE(dlg.updateData(true));
+                const auto j = static_cast<std::size_t>(which);
+                return row == 11 ? dlg.model().function[j] : dlg.model().rows[static_cast<std::size_t>(row)][j];
+            });
+        }
+    EXPECT_GE(tried, 34);
+}

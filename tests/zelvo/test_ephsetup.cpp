@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -631,6 +632,70 @@ TEST(RestrictionsPage, LayoutChecksAndStore) {
     EXPECT_EQ(r.restriction_switch(2, 2), '1');
 }
 
+// A bound typed as a plain number is that number, in whatever columns it was
+// typed: the check takes it and the page holds it in the form of its
+// quantity (Elong. +ddd.d, R.A. hhmmss.ss, h +ddmmss.s, A dddmmss.s, phase
+// ddd.d, V xx.x, r xx.xxxxxx, d(Dist)/dt +x.xxxxxxx); what the form cannot
+// hold is refused and stays as typed.
+TEST(RestrictionsPage, APlainNumberIsTakenAndHeldInTheFormOfItsQuantity) {
+    struct Case {
+        const char* plane;
+        int row;
+        const char* typed;
+        const char* held;  // nullptr: refused
+        const char* what;
+    } cases[] = {
+        {"EQT", 9, "60", "+060.0", "Elong. 60 degrees, east"},
+        {"EQT", 9, "+060.0", "+060.0", "typed in the form of the field"},
+        {"EQT", 9, "  60  ", "+060.0", "blanks around the number"},
+        {"EQT", 9, "-45.55", "-045.6", "decimals rounded to the field's one"},
+        {"EQT", 9, "180", "+180.0", "the largest elongation"},
+        {"EQT", 9, "181", nullptr, "beyond 180 degrees"},
+        {"EQT", 9, "1234", nullptr, "more digits than the form has"},
+        {"EQT", 9, "6O", nullptr, "a letter in it"},
+        {"EQT", 9, "6 0", nullptr, "a blank inside"},
+        {"EQT", 0, "12", "120000.00", "R.A. 12 hours"},
+        {"EQT", 0, "12.5", "123000.00", "R.A. 12.5 hours: 12 h 30 min"},
+        {"EQT", 0, "-1", nullptr, "R.A. has no sign"},
+        {"EQT", 0, "25", nullptr, "R.A. 25 hours"},
+        {"EQT", 7, "5", "005.0", "phase 5 degrees"},
+        {"EQT", 8, "9", "09.0", "V 9, not 90"},
+        {"EQT", 6, "2", "02.000000", "r 2 AU, not 20"},
+        {"EQT", 6, "1.5", "01.500000", "r 1.5 AU"},
+        {"EQT", 5, "-0.0012345", "-0.0012345", "d(Dist)/dt in AU a day"},
+        {"EQT", 5, ".5", "+0.5000000", "no digit before the point"},
+        {"HRZ", 1, "30", "+300000.0", "h 30 degrees"},
+        {"HRZ", 1, "+30", "+300000.0", "h +30 degrees"},
+        {"HRZ", 1, "-5", "-050000.0", "h 5 degrees below the horizon"},
+        {"HRZ", 1, "30.5", "+303000.0", "h 30.5 degrees: 30 degrees 30 minutes"},
+        {"HRZ", 1, "303000", "+303000.0", "typed in the form, without its sign"},
+        {"HRZ", 1, "+3030", "+303000.0", "the form's columns filled"},
+        {"HRZ", 1, "91", nullptr, "beyond 90 degrees"},
+        {"HRZ", 0, "123", "1230000.0", "A 123 degrees"},
+        {"HRZ", 0, "359.75", "3594500.0", "A 359.75 degrees: 359 degrees 45 minutes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.plane << " row " << c.row << " \"" << c.typed << "\": " << c.what);
+        Bench b;
+        auto s = b.setup(with([&](EphTaskRecord& r) { r.store_frame("SPH", "GMT", c.plane, "2000"); }));
+        s->onSetRestrictions();
+        ASSERT_TRUE(s->restrict.laidOut);
+        ASSERT_TRUE(s->onRowSwitch(c.row, true));
+        const auto e = type_and_check(*s, kRestrictionsPage, c.row, c.typed, false);
+        const std::string& held = s->restrict.current[static_cast<std::size_t>(c.row)];
+        if (c.held != nullptr) {
+            EXPECT_FALSE(e);
+            std::string want = c.held;
+            want.resize(10, ' ');
+            EXPECT_EQ(held, want);
+        } else {
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->message, "Wrong field definition. Change the field value");
+            EXPECT_EQ(held, c.typed);
+        }
+    }
+}
+
 TEST(RestrictionsPage, ChangedCodesResetOrLayOutAgain) {
     // A page change after the plane changed resets the page.
     {
@@ -929,19 +994,67 @@ void enter_by_tab(QLineEdit* e) {
     e->selectAll();
 }
 
+// A fixed-width field of the set-up: its page and index, the choice that
+// opens it, where the set-up holds its text, its width.
+struct EphField {
+    int page, index;
+    const char* radio;  // the choice that opens the field
+    std::string* (*text)(EphSetup&, int);
+    std::size_t width;
+};
+
+std::vector<EphField> eph_fixed_fields() {
+    auto object = +[](EphSetup& s, int k) { return &s.object.text[static_cast<std::size_t>(k)]; };
+    auto centre = +[](EphSetup& s, int k) { return &s.centre.text[static_cast<std::size_t>(k)]; };
+    auto interval = +[](EphSetup& s, int k) { return &s.interval.text[static_cast<std::size_t>(k)]; };
+    auto bound = +[](EphSetup& s, int k) { return &s.restrict.current[static_cast<std::size_t>(k)]; };
+    std::vector<EphField> fields;
+    for (int k : {0, 1}) fields.push_back({kObjectPage, k, "ctl1140", object, ObjectPageState::kWidth[k]});
+    fields.push_back({kObjectPage, 2, "ctl1141", object, ObjectPageState::kWidth[2]});
+    for (int k : {3, 4}) fields.push_back({kObjectPage, k, "ctl1004", object, ObjectPageState::kWidth[k]});
+    fields.push_back({kObjectPage, 5, "ctl1147", object, ObjectPageState::kWidth[5]});
+    fields.push_back({kCentrePage, 0, "ctl1187", centre, CentrePageState::kWidth[0]});
+    for (int k : {1, 2, 6}) fields.push_back({kCentrePage, k, "ctl1189", centre, CentrePageState::kWidth[k]});
+    for (int k : {3, 4, 5}) fields.push_back({kCentrePage, k, "ctl1190", centre, CentrePageState::kWidth[k]});
+    for (int k = 0; k < 5; ++k) fields.push_back({kIntervalPage, k, nullptr, interval, IntervalPageState::kWidth[k]});
+    for (int k : {0, 10}) fields.push_back({kRestrictionsPage, k, "ctl1098", bound, 10});
+    return fields;
+}
+
+// Shows the page of a field with the choice that opens it made; the field,
+// or null when it stays closed (the interval's other kind).
+QLineEdit* open_field(CEphTaskDlg& dlg, const EphField& f) {
+    dlg.selectItem(dlg.item(f.page));
+    EXPECT_EQ(dlg.currentPageNumber(), f.page);
+    if (f.radio != nullptr) {
+        auto* r = dlg.findChild<QRadioButton*>(QString::fromLatin1(f.radio));
+        EXPECT_NE(r, nullptr);
+        if (r != nullptr && !r->isChecked()) r->click();
+    }
+    QLineEdit* e = dlg.field(f.page, f.index);
+    EXPECT_NE(e, nullptr);
+    return e != nullptr && e->isEnabled() ? e : nullptr;
+}
+
+// The centre page with the topocentre given by its catalog code; the code's
+// field.
+QLineEdit* catalog_code_field(CEphTaskDlg& dlg) {
+    dlg.selectItem(dlg.item(kCentrePage));
+    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1056"))->click();
+    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1187"))->click();
+    return dlg.field(kCentrePage, 0);
+}
+
 // Every fixed-width field of the set-up: shown without the blanks at either
-// end of its text, entered with Tab (its text selected, as every dialog
-// field is), typed over at once, and read padded at its end to its width.
+// end of its text, entered with Tab or by a click (its text selected),
+// typed over at once, and read padded at its end to its width.
 TEST(EphDialog, EveryFixedWidthFieldShowsTrimmedTakesTypingAndReadsPadded) {
     DialogBench b;
     CEphTaskDlg& dlg = b.dlg;
     ASSERT_TRUE(dlg.onInitDialog());
     dlg.show();
     // Topocentre by catalog code: the code as a new record holds it, " 95".
-    dlg.selectItem(dlg.item(kCentrePage));
-    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1056"))->click();
-    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1187"))->click();
-    QLineEdit* code = dlg.field(kCentrePage, 0);
+    QLineEdit* code = catalog_code_field(dlg);
     ASSERT_TRUE(code->isEnabled());
     EXPECT_EQ(dlg.setup().centre.text[0], " 95");
     EXPECT_EQ(code->text(), QStringLiteral("95"));
@@ -955,39 +1068,24 @@ TEST(EphDialog, EveryFixedWidthFieldShowsTrimmedTakesTypingAndReadsPadded) {
     code->end(false);
     zeltest::type_text(code, QStringLiteral("6"));
     EXPECT_EQ(dlg.setup().centre.text[0], "56 ");
+    // The code " 95" clicked into past its end and typed "568" is the code
+    // 568: the click selected the code, as Tab does.
+    dlg.setup().check.clear();
+    code->setText(QStringLiteral("95"));
+    Q_EMIT code->textEdited(code->text());
+    code->clearFocus();
+    zeltest::enter_field(code, zeltest::Enter::ClickEnd);
+    zeltest::type_text(code, QStringLiteral("568"));
+    EXPECT_EQ(code->text(), QStringLiteral("568"));
+    EXPECT_EQ(dlg.setup().centre.text[0], "568");
+    dlg.setup().check.clear();
 
-    struct Field {
-        int page, index;
-        const char* radio;  // the choice that opens the field
-        std::string* (*text)(EphSetup&, int);
-        std::size_t width;
-    };
-    auto object = +[](EphSetup& s, int k) { return &s.object.text[static_cast<std::size_t>(k)]; };
-    auto centre = +[](EphSetup& s, int k) { return &s.centre.text[static_cast<std::size_t>(k)]; };
-    auto interval = +[](EphSetup& s, int k) { return &s.interval.text[static_cast<std::size_t>(k)]; };
-    auto bound = +[](EphSetup& s, int k) { return &s.restrict.current[static_cast<std::size_t>(k)]; };
-    std::vector<Field> fields;
-    for (int k : {0, 1}) fields.push_back({kObjectPage, k, "ctl1140", object, ObjectPageState::kWidth[k]});
-    fields.push_back({kObjectPage, 2, "ctl1141", object, ObjectPageState::kWidth[2]});
-    for (int k : {3, 4}) fields.push_back({kObjectPage, k, "ctl1004", object, ObjectPageState::kWidth[k]});
-    fields.push_back({kObjectPage, 5, "ctl1147", object, ObjectPageState::kWidth[5]});
-    fields.push_back({kCentrePage, 0, "ctl1187", centre, CentrePageState::kWidth[0]});
-    for (int k : {1, 2, 6}) fields.push_back({kCentrePage, k, "ctl1189", centre, CentrePageState::kWidth[k]});
-    for (int k : {3, 4, 5}) fields.push_back({kCentrePage, k, "ctl1190", centre, CentrePageState::kWidth[k]});
-    for (int k = 0; k < 5; ++k) fields.push_back({kIntervalPage, k, nullptr, interval, IntervalPageState::kWidth[k]});
-    for (int k : {0, 10}) fields.push_back({kRestrictionsPage, k, "ctl1098", bound, 10});
+    const std::vector<EphField> fields = eph_fixed_fields();
     int tried = 0;
-    for (const Field& f : fields) {
+    for (const EphField& f : fields) {
         SCOPED_TRACE(::testing::Message() << "page " << f.page << " field " << f.index);
-        dlg.selectItem(dlg.item(f.page));
-        if (f.radio != nullptr) {
-            auto* r = dlg.findChild<QRadioButton*>(QString::fromLatin1(f.radio));
-            ASSERT_NE(r, nullptr);
-            if (!r->isChecked()) r->click();
-        }
-        QLineEdit* e = dlg.field(f.page, f.index);
-        ASSERT_NE(e, nullptr);
-        if (!e->isEnabled()) continue;  // the interval's other kind
+        QLineEdit* e = open_field(dlg, f);
+        if (e == nullptr) continue;  // the interval's other kind
         ++tried;
         EXPECT_EQ(static_cast<std::size_t>(e->maxLength()), f.width);
         // Typed over at once (the field entered by Tab), read padded to the
@@ -1004,8 +1102,69 @@ TEST(EphDialog, EveryFixedWidthFieldShowsTrimmedTakesTypingAndReadsPadded) {
         e->end(false);
         zeltest::type_text(e, QStringLiteral("3"));
         EXPECT_EQ(*f.text(dlg.setup(), f.index), "23" + std::string(f.width - 2, ' '));
+        // Entered by a click anywhere in it, or by Tab, and typed into: the
+        // keys replace the text, however full it was. (The fields are tried
+        // one by one: what was typed is not checked on the way.)
+        dlg.setup().check.clear();
+        zeltest::try_field_entries(e, static_cast<int>(f.width), [&] { return *f.text(dlg.setup(), f.index); });
+        dlg.setup().check.clear();
     }
     EXPECT_GE(tried, 15);
+}
+
+// The centre's other fixed-width fields, the number of the minor planet and
+// the name of the place (the text of a combo box), entered by a click or by
+// Tab and typed into: the keys replace their text, however full it was.
+TEST(EphDialog, TheCentresNumberAndPlaceClickedIntoHoldWhatWasTyped) {
+    DialogBench b;
+    CEphTaskDlg& dlg = b.dlg;
+    ASSERT_TRUE(dlg.onInitDialog());
+    dlg.show();
+    dlg.selectItem(dlg.item(kCentrePage));
+    auto* centre = dlg.findChild<QComboBox*>(QStringLiteral("ctl1053"));
+    ASSERT_NE(centre, nullptr);
+    dlg.setup().OnRectangular();
+    dlg.setup().onCentreSelected(centre->count() - 1);  // a minor object
+    dlg.showState();
+    auto* number = dlg.findChild<QLineEdit*>(QStringLiteral("ctl1073"));
+    ASSERT_NE(number, nullptr);
+    ASSERT_TRUE(number->isVisible());
+    zeltest::try_field_entries(number, 6, [&] {
+        std::string n = dlg.setup().centre.minorNumber;
+        n.resize(6, ' ');
+        return n;
+    });
+    dlg.setup().OnSpherical();
+    dlg.setup().onCentreSelected(3);  // the Earth
+    dlg.setup().onTopocenter();
+    dlg.setup().onObserverMode(1);
+    dlg.showState();
+    auto* place = dlg.findChild<QComboBox*>(QStringLiteral("ctl1060"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->isEnabled());
+    zeltest::try_field_entries(place->lineEdit(), static_cast<int>(CentrePageState::kPlaceWidth),
+                               [&] { return dlg.setup().centre.place; });
+}
+
+// On the restrictions page: "60" typed into Elong. and left shows "+060.0".
+TEST(EphDialog, ARestrictionTypedAsANumberShowsInTheFormOfItsQuantity) {
+    DialogBench b;
+    CEphTaskDlg& dlg = b.dlg;
+    ASSERT_TRUE(dlg.onInitDialog());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.selectItem(dlg.item(kRestrictionsPage));
+    dlg.findChild<QRadioButton*>(QStringLiteral("ctl1098"))->click();
+    dlg.findChild<QCheckBox*>(QStringLiteral("ctl1108"))->click();  // Elong.
+    QLineEdit* low = dlg.field(kRestrictionsPage, 9);
+    ASSERT_TRUE(low->isEnabled());
+    zeltest::enter_field(low, zeltest::Enter::ClickEnd);
+    zeltest::type_text(low, QStringLiteral("60"));
+    zeltest::enter_field(dlg.field(kRestrictionsPage, 19), zeltest::Enter::ClickEnd);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.errors.empty());
+    EXPECT_EQ(low->text(), QStringLiteral("+060.0"));
+    EXPECT_EQ(dlg.setup().restrict.current[9], "+060.0    ");
 }
 
 TEST(EphDialog, AfterAFailedCheckTheTreeMarksThePageOnScreen) {

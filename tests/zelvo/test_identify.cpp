@@ -17,6 +17,7 @@
 #include "framework/messages.h"
 #include "task_support.h"
 #include "zelvo/app/lineedit.h"
+#include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/linedoc.h"
 #include "zelvo/observations/lineview.h"
 #include "zelvo/observations/obsdialogs.h"
@@ -363,6 +364,50 @@ TEST(ObservatoryRecords, StoredByteForByteAndNeverShifted) {
     EXPECT_EQ(stored.substr(2 * 79), file.substr(2 * 79));
 }
 
+// Observatories|Select over an open list window picks the lines the
+// library's selection picks from the same list saved: by code in either
+// case and with blanks, by name fragment in any case, the free codes for an
+// empty fragment, nothing for a code past the list or a malformed one.
+TEST(ObservatoryRecords, TheOpenListIsSelectedFromAsTheLibrarySelectsFromTheSavedOne) {
+    PackageBench b;
+    if (b.pkg.empty()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
+    AppContext ctx;
+    LineListDocument doc(LineDocKind::Observatories, 200, ctx);
+    ASSERT_TRUE(doc.onOpenDocument((fs::path(b.pkg) / "el" / "observa1.dat").string()));
+    ASSERT_GT(doc.lines.size(), 1013u);
+    const struct {
+        int mode;
+        std::string text;
+        int atLeast;  // lines the library selects
+    } cases[] = {
+        {2, "Crimea", 1},
+        {2, "  SIDING spring ", 2},
+        {2, "", 1},
+        {2, "no such place", 0},
+        {2, std::string(60, 'x'), 0},
+        {1, "A12", 1},
+        {1, "a12", 1},
+        {1, "5", 1},
+        {1, " 5 ", 1},
+        {1, "095", 1},
+        {1, "Z99", 1},
+        {1, "A5", 0},
+        {1, "#12", 0},
+        {1, "", 0},
+        {1, "Z99 and more", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " '" << c.text << "'");
+        int found = -1;
+        ::sea_ob1(c.mode, c.text.data(), static_cast<int>(c.text.size()), &found);
+        ASSERT_GE(found, c.atLeast);
+        const std::string saved = found > 0 ? bytes_of(b.work.path() / "result.ob4") : std::string();
+        const ObservatorySelection picked = selectObservatoryLines(doc.lines, c.mode, c.text);
+        EXPECT_EQ(picked.found, found);
+        EXPECT_EQ(picked.records, saved);
+    }
+}
+
 TEST(ObservatoryRecords, EditsCheckedByCntoAgainstTheirRow) {
     PackageBench b;
     if (b.pkg.empty()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
@@ -467,6 +512,22 @@ TEST(IdentificationDialogs, QtDialogsShowTheirModels) {
     calc.runLeft();
     EXPECT_FALSE(calc.edit(1172)->text().trimmed().isEmpty());
     EXPECT_FALSE(calc.edit(1125)->text().trimmed().isEmpty());
+}
+
+// The four typed fields of the parallax calculation entered by a click
+// (anywhere in them) or by Tab and typed into: the keys replace their text,
+// however full it was.
+TEST(IdentificationDialogs, ParallaxFieldsClickedIntoHoldWhatWasTyped) {
+    PackageBench b;
+    ParallaxModel pm(b.lib);
+    pm.startFrom("000   0.0000 0.62411 +0.77873 Greenwich");
+    CParallaxCalcDlg calc(pm);
+    calc.onInitDialog();
+    for (const auto& [id, width] : {std::pair{1145, 8}, std::pair{1006, 9}, std::pair{1019, 9}, std::pair{1020, 9}}) {
+        SCOPED_TRACE(::testing::Message() << "field " << id);
+        QLineEdit* e = calc.edit(id);
+        zeltest::try_field_entries(e, width, [e] { return fw::fixed_field_bytes(e); });
+    }
 }
 
 }  // namespace

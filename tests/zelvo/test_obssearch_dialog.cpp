@@ -70,4 +70,20 @@ TEST(ObservatorySearchDialog, OkWithoutASearchCancels) {
     EXPECT_TRUE(again.text.empty());
 }
 
+// The fragment entered by a click (anywhere in it) or by Tab and typed
+// into: the keys replace the fragment of the last search, and the search
+// gets what was typed.
+TEST(ObservatorySearchDialog, TheFragmentClickedIntoHoldsWhatWasTyped) {
+    SearchBench b;
+    CObsSearchDlg dlg(b.lib);
+    const int width = static_cast<int>(ObservatorySearch::kFragmentWidth);
+    zeltest::try_field_entries(dlg.fragmentEdit(), width, [&] {
+        b.lib.seaObsAnswers = {{}};
+        b.boxes.answers = {fw::Answer::Ok};
+        dlg.onSearch();
+        const std::string call = b.lib.calls.back();
+        return call.substr(std::string("sea_obs '").size(), static_cast<std::size_t>(width));
+    });
+}
+
 }  // namespace

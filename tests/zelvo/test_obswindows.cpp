@@ -193,6 +193,38 @@ TEST(PlateListWindow, EachObjectListSavesAndPrintsTheHeadOfItsOwnSearch) {
     }
 }
 
+// The plate plot's own object list: it shows the plate's description (the
+// head of the search) in its bottom bar, and its Plot of plate brings that
+// plot back instead of opening a second one.
+TEST(PlatePlotWindow, ItsObjectListDescribesThePlateAndOpensNoSecondPlot) {
+    Started s;
+    s.writeLines("p.plt", {plate_line()});
+    s.files.answers.push_back(s.path("p.plt"));
+    s.app.OnTasksPlates();
+    fw::MainFrame& mf = *s.app.frame();
+    s.activeList()->selectRow(0);
+    const auto record = [](const std::string& text) { return text + std::string(82 - text.size(), '\0'); };
+    zeltest::write_text(s.path("plt.hat"),
+                        record(" PLEIADES-1  2025 11 20.93750") + record(" R.A. 03 50 35.27  Decl. +20 12 34.5"));
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlatePlot));
+    fw::ChildFrame* plot = mf.activeChildFrame();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->document()->docTemplate()->docName(), "Pict");
+    const std::size_t windows = mf.childFrames().size();
+
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlotObjectList));
+    fw::ChildFrame* list = mf.activeChildFrame();
+    ASSERT_NE(list, plot);
+    ASSERT_EQ(list->document()->docTemplate()->docName(), "PlaLT");
+    EXPECT_EQ(list->controlText(1311).toStdString(),
+              " PLEIADES-1  2025 11 20.93750\n R.A. 03 50 35.27  Decl. +20 12 34.5\n");
+    mf.updateCommandUI();
+    EXPECT_FALSE(s.app.queryCommand(cmd::kResultPlatePlot).enabled);
+    s.app.OnResultPlatePlot();  // reached all the same: the plot comes to the front
+    EXPECT_EQ(mf.childFrames().size(), windows + 1);
+    EXPECT_EQ(mf.activeChildFrame(), plot);
+}
+
 // A line the check refuses, in the plate list window: Retry gives the
 // String Editor the refused text with the error to correct it; Cancel puts
 // the old line back in the list (the refusal said before the choice), the
@@ -279,6 +311,49 @@ TEST(StringEditor, EnterSavesTheLine) {
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->substr(0, 6), "Ceres ");
     EXPECT_EQ(got->find('\n'), std::string::npos);
+}
+
+// Add string opens the String Editor on a line of blanks: a click anywhere
+// in it, then the line typed, gives the line from column 1 (not shifted to
+// where the click landed). A line with text keeps its blanks: a click there
+// puts the caret in the column clicked.
+TEST(StringEditor, ALineTypedIntoANewLineStartsAtColumnOne) {
+    const std::string typed = "K25X01A  C2025 11 20.93750";
+    const std::string old = "     00001         C2025 11 20.93750";
+    const struct {
+        const char* what;
+        std::string line;
+        double clickAt;  // fraction of the field's width
+        std::string read;
+    } cases[] = {
+        {"blanks clicked at their start", std::string(80, ' '), 0.02, typed},
+        {"blanks clicked in the middle", std::string(80, ' '), 0.5, typed},
+        {"blanks clicked at their end", std::string(80, ' '), 0.95, typed},
+        {"a line clicked at its start", old + std::string(80 - old.size(), ' '), 0.0, typed + old},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QtTaskDialogs dialogs;
+        StringEditRequest r;
+        r.lineText = c.line;
+        r.lineNumber = 1;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            auto* line = dlg->findChild<QTextEdit*>(QStringLiteral("ctl1014"));
+            ASSERT_NE(line, nullptr);
+            QWidget* area = line->viewport();
+            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(static_cast<int>(c.clickAt * area->width()) + 1, area->height() / 2));
+            zeltest::type_text(line, QString::fromStdString(c.read.substr(0, typed.size())));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(line, &enter);
+            if (QApplication::activeModalWidget() == dlg) dlg->close();
+        });
+        const std::optional<std::string> got = dialogs.editLine(r);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->substr(0, c.read.size()), c.read);
+    }
 }
 
 // A run of 100,000 steps (an identification of 100,000 lines): the bar has
@@ -379,8 +454,8 @@ TEST(SeparationDialog, LimitsAsTyped) {
 }
 
 // The fixed-width fields of the separation dialog: shown without blanks at
-// either end, typed over at once when entered by Tab, read padded to their
-// width when the dialog takes them (on leaving the field).
+// either end, typed over at once when entered by Tab or by a click, read
+// padded to their width when the dialog takes them (on leaving the field).
 TEST(SeparationDialog, FixedWidthFieldsShowTrimmedTakeTypingAndReadPadded) {
     AppContext ctx;
     zeltest::FakeLibrary lib;
@@ -419,24 +494,77 @@ TEST(SeparationDialog, FixedWidthFieldsShowTrimmedTakeTypingAndReadPadded) {
         QCoreApplication::processEvents();
         EXPECT_EQ(m.field[static_cast<std::size_t>(c.field)], c.read);
     }
+    // Entered by a click anywhere in them, or by Tab, and typed into: the
+    // keys replace the text, however full it was.
+    for (const int field : {1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "field " << field);
+        QLineEdit* e = dlg.edit(field);
+        ASSERT_TRUE(e->isEnabled());
+        zeltest::try_field_entries(e, field == 1 ? 3 : 9, [e] { return fw::fixed_field_bytes(e); });
+    }
 }
 
-// Observatories|Select searches the list as last saved: with unsaved edits
-// in the open list window the selection says that they were not searched.
-TEST(ObservatorySelect, TheSelectionTextNamesTheUnsavedEditsOfTheOpenList) {
+// Observatories|Select right after a station was added to the open list,
+// not yet saved: the search goes over the list as it stands in its window,
+// so the new station is found, by its name and by its code; with nothing
+// edited the library searches the list as saved.
+TEST(ObservatorySelect, AStationJustAddedToTheOpenListIsFound) {
     Started s;
-    zeltest::write_text(s.pkg.dataDir + "observa1.dat", std::string(79, ' '));
+    const auto record = [](std::string text) {
+        text.resize(79, ' ');
+        return text;
+    };
+    const std::string greenwich = record("000   0.0000 0.62411 +0.77873 Greenwich");
+    const std::string added = record("001   0.1542 0.62992 +0.77411 Crowborough");
+    zeltest::write_text(s.pkg.dataDir + "observa1.dat",
+                        greenwich + record("001") + record("002   0.6222 0.63434 +0.77046 Rayleigh"));
     s.app.OnTasksObservatories();
-    s.pkg.lib.seaFound = 1;
+    fw::ChildFrame* list = s.app.frame()->activeChildFrame();
+    ASSERT_NE(list, nullptr);
+    // Nothing edited: the library's search of the saved list.
+    s.pkg.lib.seaFound = 0;
+    s.dialogs.obsAnswer = ObsChoice{1, "Crowborough", ""};
+    s.pkg.lib.calls.clear();
+    s.app.OnObservatoriesSelect();
+    EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"sea_ob1 2 'Crowborough'"}));
+    EXPECT_EQ(s.texts(), (std::vector<std::string>{"Fragment not found"}));
+
+    // The station added on the free code 001 (Edit of its line).
+    s.activeList()->selectRow(1);
+    s.dialogs.editAnswers = {added};
+    ASSERT_TRUE(s.app.routeCommand(32835));
+    ASSERT_EQ(s.activeDoc()->lines[1], added);
+    ASSERT_TRUE(s.activeDoc()->isModified());
+    const struct {
+        ObsChoice choice;
+        const char* selection;
+    } finds[] = {
+        {{1, "  crowBOROUGH ", ""}, "Selection by fragment '  crowBOROUGH '"},
+        {{0, "", "1"}, "Selection by number 1"},
+        {{0, "", "001"}, "Selection by number 001"},
+    };
+    for (const auto& f : finds) {
+        SCOPED_TRACE(f.selection);
+        s.boxes.shown.clear();
+        s.pkg.lib.calls.clear();
+        s.dialogs.obsAnswer = f.choice;
+        s.app.OnObservatoriesSelect();
+        EXPECT_TRUE(s.texts().empty());
+        EXPECT_TRUE(s.pkg.lib.calls.empty());
+        EXPECT_EQ(s.ctx().SelectionText, f.selection);
+        fw::ChildFrame* selection = s.app.frame()->activeChildFrame();
+        ASSERT_NE(selection, list);
+        ASSERT_EQ(s.activeDoc()->lines, (std::vector<std::string>{added.substr(0, 70)}));
+        const std::string file = read_file(s.pkg.work.path() / "result.ob4");
+        EXPECT_EQ(file, added.substr(0, 70) + std::string(9, '\0'));
+        selection->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s.app.frame()->mdiArea()->setActiveSubWindow(list);
+    }
+    // A name found nowhere, the list still edited: the message alone.
+    s.boxes.shown.clear();
     s.dialogs.obsAnswer = ObsChoice{1, "Crimea", ""};
-    zeltest::write_text(s.path("result.ob4"), "");
     s.app.OnObservatoriesSelect();
-    EXPECT_EQ(s.ctx().SelectionText, "Selection by fragment 'Crimea'");
-    // A station added (edited) in the open list, not yet saved.
-    fw::ChildFrame* list = s.app.frame()->childFrames().front();
-    s.app.frame()->mdiArea()->setActiveSubWindow(list);
-    list->document()->setModified();
-    s.app.OnObservatoriesSelect();
-    EXPECT_EQ(s.ctx().SelectionText,
-              "Selection by fragment 'Crimea' (not searched: the unsaved edits of the open list)");
+    EXPECT_EQ(s.texts(), (std::vector<std::string>{"Fragment not found"}));
+    EXPECT_EQ(s.app.frame()->activeChildFrame(), list);
 }

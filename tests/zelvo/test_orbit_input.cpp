@@ -390,9 +390,9 @@ TEST(OrbitDialog, WidgetsShowTheModel) {
 }
 
 // Every typed field of both forms is fixed-width (18 characters): a text
-// held padded shows trimmed, a field entered by Tab is typed over at once,
-// and the model reads the field padded to its width; a full field takes no
-// more.
+// held padded shows trimmed, a field entered by Tab or by a click is typed
+// over at once, and the model reads the field padded to its width; a full
+// field takes no more.
 TEST(OrbitDialog, EveryFieldShowsTrimmedTakesTypingAndReadsPadded) {
     OrbitFixture f;
     struct Case {
@@ -431,6 +431,11 @@ TEST(OrbitDialog, EveryFieldShowsTrimmedTakesTypingAndReadsPadded) {
             e->end(false);
             zeltest::type_text(e, QStringLiteral("5"));
             EXPECT_EQ(m.fieldTexts[static_cast<std::size_t>(i)], pad("1.25", 18));
+            // Entered by a click anywhere in it, or by Tab, and typed into:
+            // the keys replace the text, however full it was. (The fields
+            // are tried one by one, not checked on the way.)
+            m.editing = false;
+            zeltest::try_field_entries(e, 18, [&] { return m.fieldTexts[static_cast<std::size_t>(i)]; });
         }
         EXPECT_GE(tried, 8);
     }

@@ -538,6 +538,49 @@ TEST(PlatePlot, ANarrowedPlateAndItsCentreLabelsStayInsideTheWindow) {
     }
 }
 
+// A tall plate (2.5 x 24 degrees) in a low window, and a wide one in a
+// window too narrow for the date beside it: every text (the net's labels
+// under the plate, the date under them, the centre's coordinates) lies
+// inside the window and clear of the others, and the plate still takes the
+// height the texts leave it.
+TEST(PlatePlot, UnderALowPlateItsLabelsAndTheDateStayInsideTheWindow) {
+    const std::string tall = plate_line("TALL", "2025 09 21.53125", "03 50 35.27", '+', "20 12 34.5", "005.0", "12.0");
+    struct Case {
+        std::string line;
+        int w, h;
+        bool dateBelow;
+    } cases[] = {
+        {tall, 700, 300, false},  {tall, 900, 220, false},  {tall, 700, 480, false},
+        {kPlate, 330, 420, true}, {kPlate, 300, 260, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.line.substr(0, 4) << " " << c.w << " x " << c.h);
+        Drawn d(c.line, {}, true, c.w, c.h);
+        const PlateGeometry& g = d.pic.geometry();
+        EXPECT_GT(d.pic.netStats().raLabels, 0);
+        const std::vector<fw::DrawOp> texts = d.ops(fw::DrawOp::Kind::Text);
+        int lowest = 0;
+        bool dateBelow = false;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const fw::Rect b = texts[i].deviceBox.normalized();
+            EXPECT_GE(b.left, 0) << texts[i].text;
+            EXPECT_GE(b.top, 0) << texts[i].text;
+            EXPECT_LE(b.right, c.w) << texts[i].text;
+            EXPECT_LE(b.bottom, c.h) << texts[i].text;
+            lowest = std::max(lowest, b.bottom);
+            if (texts[i].text.rfind("T = ", 0) == 0) dateBelow = b.top > g.y0 + 2 * g.halfH;
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(boxes_overlap(b, texts[j].deviceBox.normalized()))
+                    << "\"" << texts[i].text << "\" over \"" << texts[j].text << "\"";
+        }
+        EXPECT_EQ(dateBelow, c.dateBelow);
+        // No more room given away than the texts take (and a pixel).
+        if (c.line == tall && c.h < 450) {
+            EXPECT_GE(lowest, c.h - 2);
+        }
+    }
+}
+
 // The centre labels: every piece wholly inside the cell it is drawn in (so
 // nothing is cut off), and the pieces read the centre's coordinates with
 // every digit, in each of the four kinds of plate.

@@ -984,7 +984,8 @@ TEST(TrackWindow, MetafileAndPrintPalette) {
 
 // The object fields of the input dialog are fixed-width (30 characters):
 // the name kept after the number shows without its trailing blanks and takes
-// more typing at its end; what is read is padded to the width.
+// more typing at its end; entered by a click or by Tab, a field is typed
+// over; what is read is padded to the width.
 TEST(TrackWindow, InputObjectFieldsShowTrimmedTakeTypingAndReadPadded) {
     zeltest::FakeLibrary lib;
     CTraceInputDlg dlg(lib);
@@ -1017,6 +1018,15 @@ TEST(TrackWindow, InputObjectFieldsShowTrimmedTakeTypingAndReadPadded) {
         zeltest::type_text(e, QString::fromLatin1(c.typed));
         ASSERT_TRUE(dlg.updateData(true));
         EXPECT_EQ(dlg.objects[0], c.read);
+    }
+    // Entered by a click anywhere in them, or by Tab, and typed into: the
+    // keys replace the text, however full it was.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << "object " << i);
+        zeltest::try_field_entries(dlg.objectEdit(i), 30, [&] {
+            EXPECT_TRUE(dlg.updateData(true));
+            return dlg.objects[static_cast<std::size_t>(i)];
+        });
     }
 }
 

@@ -235,6 +235,44 @@ TEST(FixedFields, ShownTrimmedTakeTypingAtOnceAndReadPadded) {
     }
 }
 
+// A click into a fixed-width field selects its text, as Tab does, so that
+// the keys typed replace it: a pre-filled code clicked into and typed over
+// is the code typed, not the old one with a key added where it had room.
+TEST(FixedFields, EnteredByAClickOrByTabTheTypedTextReplacesTheirs) {
+    for (const int width : {3, 10}) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit;
+        auto* edit = new QLineEdit;
+        edit->setFont(fw::fixed_font(11));
+        fw::set_fixed_width(edit, width);
+        fw::set_fixed_width(edit, width);  // made fixed twice: still one filter
+        layout->addWidget(other);
+        layout->addWidget(edit);
+        window.resize(300, 80);
+        for (const zeltest::FieldEntry& c : zeltest::field_entries(width)) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << ": " << c.what);
+            edit->setText(c.shown);
+            zeltest::enter_field(other, zeltest::Enter::Tab);
+            ASSERT_TRUE(other->hasFocus());
+            for (const zeltest::Enter how : c.entries) zeltest::enter_field(edit, how);
+            EXPECT_TRUE(edit->hasFocus());
+            zeltest::type_text(edit, c.typed);
+            EXPECT_EQ(edit->text().toStdString(), c.holds.toStdString());
+        }
+        // A drag over part of the text keeps the part it selected.
+        edit->setText(QStringLiteral("123"));
+        zeltest::enter_field(other, zeltest::Enter::Tab);
+        QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
+        QTest::mouseMove(edit, QPoint(4 + QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("1")) + 1,
+                                      edit->height() / 2));
+        QTest::mouseRelease(
+            edit, Qt::LeftButton, Qt::NoModifier,
+            QPoint(4 + QFontMetrics(edit->font()).horizontalAdvance(QStringLiteral("1")) + 1, edit->height() / 2));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("1"));
+    }
+}
+
 // A dialog of every kind of text control, exchanging one value each.
 class TextDialog : public fw::Dialog {
 public:

@@ -132,7 +132,7 @@ QRadioButton* CEphTaskDlg::radio(const char* text, int ctlId, std::function<void
 QLineEdit* CEphTaskDlg::testedField(int page, int index, int ctlId, int width) {
     auto* e = new QLineEdit;
     e->setObjectName(QStringLiteral("ctl%1").arg(ctlId));
-    e->setMaxLength(width);
+    fw::set_fixed_width(e, width);
     e->setProperty("ephPage", page);
     e->setProperty("ephField", index);
     e->installEventFilter(this);
@@ -276,7 +276,7 @@ QWidget* CEphTaskDlg::buildCentrePage() {
     numberLabel_ = new QLabel(QStringLiteral("Number:"));
     numberField_ = new QLineEdit;
     numberField_->setObjectName(QStringLiteral("ctl1073"));
-    numberField_->setMaxLength(6);
+    fw::set_fixed_width(numberField_, 6);
     QObject::connect(numberField_, &QLineEdit::textEdited, this,
                      [this](const QString& t) { setup_->centre.minorNumber = s(t); });
     g->addWidget(new QLabel(QStringLiteral("Object:")), 0, 0);
@@ -300,7 +300,7 @@ QWidget* CEphTaskDlg::buildCentrePage() {
     placeCombo_ = new QComboBox;
     placeCombo_->setObjectName(QStringLiteral("ctl1060"));
     placeCombo_->setEditable(true);
-    placeCombo_->lineEdit()->setMaxLength(static_cast<int>(CentrePageState::kPlaceWidth));
+    fw::set_fixed_width(placeCombo_->lineEdit(), static_cast<int>(CentrePageState::kPlaceWidth));
     QObject::connect(placeCombo_->lineEdit(), &QLineEdit::textEdited, this,
                      [this] { setup_->centre.place = fw::fixed_field_bytes(placeCombo_->lineEdit()); });
     selectPlaceBtn_ = new QPushButton(QStringLiteral("Click here to select place..."));

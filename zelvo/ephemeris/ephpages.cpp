@@ -2,6 +2,7 @@
 // main plane and output format, centre and observer, interval, restrictions;
 // their start values from the task record, their handlers and the checks of
 // their typed fields through the library.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -712,6 +713,119 @@ std::string restrictionHint(int type) {
     }
 }
 
+namespace {
+
+// The form of a restriction type's bound: a sign column, the digits before
+// the point, the decimals; for the sexagesimal forms the digits of the hours
+// or degrees at their head (then minutes and seconds, two digits each).
+struct BoundForm {
+    bool sign;
+    int integerDigits, decimals, leadDigits;
+};
+
+std::optional<BoundForm> boundForm(int type) {
+    // clang-format off
+    static constexpr std::array<BoundForm, 12> kForms{{
+        {true, 2, 6, 0},   //  1 +xx.xxxxxx   AU
+        {true, 1, 7, 0},   //  2 +x.xxxxxxx   AU/day
+        {false, 2, 3, 0},  //  3 xx.xxx       km/s
+        {false, 6, 2, 2},  //  4 hhmmss.ss
+        {true, 6, 1, 2},   //  5 +ddmmss.s
+        {true, 6, 2, 2},   //  6 +hhmmss.ss   per day
+        {true, 6, 1, 2},   //  7 +ddmmss.s    per day
+        {false, 3, 1, 0},  //  8 ddd.d
+        {false, 2, 1, 0},  //  9 xx.x
+        {false, 7, 1, 3},  // 10 dddmmss.s
+        {true, 3, 1, 0},   // 11 +ddd.d
+        {false, 2, 6, 0},  // 12 xx.xxxxxx
+    }};
+    // clang-format on
+    if (type < 1 || type > static_cast<int>(kForms.size())) return std::nullopt;
+    return kForms[static_cast<std::size_t>(type - 1)];
+}
+
+std::string zeroPadded(long long n, int digits) {
+    std::string t = std::to_string(n);
+    if (static_cast<int>(t.size()) < digits) t.insert(0, static_cast<std::size_t>(digits) - t.size(), '0');
+    return t;
+}
+
+long long powerOfTen(int n) {
+    long long p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+}  // namespace
+
+std::optional<std::string> layOutRestrictionNumber(int type, std::string_view typed) {
+    const std::optional<BoundForm> form = boundForm(type);
+    if (!form) return std::nullopt;
+    const auto first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    std::string_view t = typed.substr(first, typed.find_last_not_of(' ') + 1 - first);
+    // sign, integer digits, point, decimals
+    char sign = '\0';
+    if (t.front() == '+' || t.front() == '-') {
+        sign = t.front();
+        t.remove_prefix(1);
+    }
+    const auto point = t.find('.');
+    const std::string_view whole = t.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+    const auto digits = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(fraction) || whole.size() + fraction.size() == 0) return std::nullopt;
+    if (whole.size() + fraction.size() > 12) return std::nullopt;  // more than a bound field holds
+    if (sign == '-' && !form->sign) return std::nullopt;
+    const bool negative = sign == '-';
+
+    // The number in units of the last decimal, rounded half up.
+    const auto scaled = [&](int decimals) {
+        std::string d(whole);
+        d +=
+            std::string(fraction.substr(0, std::min<std::size_t>(fraction.size(), static_cast<std::size_t>(decimals))));
+        d.resize(whole.size() + static_cast<std::size_t>(decimals), '0');
+        long long n = d.empty() ? 0 : std::stoll(d);
+        if (fraction.size() > static_cast<std::size_t>(decimals) && fraction[static_cast<std::size_t>(decimals)] >= '5')
+            ++n;
+        return n;
+    };
+    std::string out;
+    if (form->leadDigits == 0 || static_cast<int>(whole.size()) <= form->leadDigits) {
+        long long n = 0;
+        std::string digitsText;
+        if (form->leadDigits == 0) {
+            n = scaled(form->decimals);
+            const long long unit = powerOfTen(form->decimals);
+            if (n / unit >= powerOfTen(form->integerDigits)) return std::nullopt;
+            digitsText = zeroPadded(n / unit, form->integerDigits) + "." + zeroPadded(n % unit, form->decimals);
+        } else {
+            // Hours or degrees, with a fraction of them: the number in units
+            // of the last decimal of the seconds.
+            const long long unit = powerOfTen(form->decimals);
+            const long long billionths = scaled(9);
+            n = (billionths * 3600 * unit + powerOfTen(9) / 2) / powerOfTen(9);
+            const long long lead = n / (3600 * unit), rest = n % (3600 * unit);
+            if (lead >= powerOfTen(form->leadDigits)) return std::nullopt;
+            const long long minutes = rest / (60 * unit), seconds = rest % (60 * unit);
+            digitsText = zeroPadded(lead, form->leadDigits) + zeroPadded(minutes, 2) + zeroPadded(seconds / unit, 2) +
+                         "." + zeroPadded(seconds % unit, form->decimals);
+        }
+        if (form->sign) out += negative && n != 0 ? '-' : '+';
+        out += digitsText;
+    } else {
+        // Written in the sexagesimal form itself: the library fills it.
+        if (form->sign) out += negative ? '-' : '+';
+        out += t;
+        const std::size_t width =
+            static_cast<std::size_t>((form->sign ? 1 : 0) + form->integerDigits + 1 + form->decimals);
+        if (out.size() > width) return std::nullopt;
+    }
+    return out;
+}
+
 void EphSetup::initRestrictionsPage() {
     const char d = record.get_char(F::restrictionMode);
     ctx.RestrictionMode = d >= '0' && d <= '9' ? d - '0' : 0;
@@ -821,7 +935,11 @@ std::optional<FieldError> EphSetup::validateRestrictionField(bool) {
     const auto ku = static_cast<std::size_t>(k);
     const auto row = static_cast<std::size_t>(k % 10);
     const auto width = static_cast<std::size_t>(std::clamp(restrict.widths[row], 0, 10));
-    const std::string typed = fit(restrict.current[ku], width);
+    std::string typed = fit(restrict.current[ku], width);
+    // A plain number is the number typed, whatever columns it was typed in.
+    if (const auto laidOut = layOutRestrictionNumber(restrict.types[row], restrict.current[ku]);
+        laidOut && laidOut->size() <= width)
+        typed = fit(*laidOut, width);
     if (IsBlankText(typed)) {
         restrict.current[ku] = kBlank10;
         return std::nullopt;

@@ -182,6 +182,20 @@ zelvomat::EphTaskRecord defaultTaskRecord(PackageYears years, std::chrono::year_
 
 std::string restrictionHint(int type);
 
+// A bound typed as a plain number (a sign, digits, a point and decimals,
+// blanks around it) laid out in the form of its restriction type, so that
+// the library's check reads the number that was typed: "60" in a field of
+// the form +ddd.d is "+060.0", "2" in one of the form xx.xxxxxx is
+// "02.000000", the decimals rounded to the field's. In the sexagesimal
+// forms (hhmmss.ss, +ddmmss.s, dddmmss.s) a number with no more integer
+// digits than the hours or degrees is a number of hours or degrees, "30" in
+// +ddmmss.s "+300000.0" and "12.5" in hhmmss.ss "123000.00"; one with more
+// digits is written in the form itself ("303000", "+3030") and only gets
+// its sign. Nothing for a text that is not a plain number, a sign where the
+// form has none, or a number too large for the form: the check then takes
+// the text as typed.
+std::optional<std::string> layOutRestrictionNumber(int type, std::string_view typed);
+
 // ---- Task description -----------------------------------------------------
 struct TaskDescription {
     std::string objectText, coordinatesText, planeText, intervalText, outputText, centreText, accuracyText,

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "framework/cp1252.h"
+#include "framework/dialog.h"
 #include "framework/linelist.h"
 #include "framework/messages.h"
 #include "zelvo/app/helpcontexts.h"
@@ -55,7 +56,7 @@ CObsSearchDlg::CObsSearchDlg(Library& lib, QWidget* parent)
     setWindowTitle(QStringLiteral("Search of observatory"));
     setFont(fw::fixed_font(12));
     fragment_->setObjectName(QStringLiteral("ctl1001"));
-    fragment_->setMaxLength(static_cast<int>(ObservatorySearch::kFragmentWidth));
+    fw::set_fixed_width(fragment_, static_cast<int>(ObservatorySearch::kFragmentWidth));
     list_->setObjectName(QStringLiteral("ctl1002"));
     list_->setMinimumContentsLength(static_cast<int>(ObservatorySearch::kMatchLength));
     list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "framework/cp1252.h"
+#include "framework/dialog.h"
 #include "framework/linelist.h"
 #include "zelvo/app/commands.h"
 #include "zelvo/app/dialogs.h"
@@ -115,7 +116,7 @@ COrbitInputDlg::COrbitInputDlg(OrbitInputModel& model, QWidget* parent) : fw::Di
         b->setObjectName(QStringLiteral("ctl%1").arg(kBoxIds[i]));
         auto* f = new QLineEdit;
         f->setObjectName(QStringLiteral("ctl%1").arg(kFieldIds[i]));
-        f->setMaxLength(18);
+        fw::set_fixed_width(f, 18);
         f->installEventFilter(this);
         boxes_[static_cast<std::size_t>(i)] = b;
         fields_[static_cast<std::size_t>(i)] = f;

@@ -23,6 +23,7 @@
 
 #include "framework/application.h"
 #include "framework/cp1252.h"
+#include "framework/dialog.h"
 #include "framework/filedialogs.h"
 #include "framework/help.h"
 #include "framework/ids.h"
@@ -137,7 +138,7 @@ CElSelectDlg::CElSelectDlg(AppContext& ctx, Library& lib, QWidget* parent)
             if (kJoins[j] != nullptr) grid->addWidget(new QLabel(QString::fromLatin1(kJoins[j])), k, 2 * j);
             auto* e = new QLineEdit;
             e->setObjectName(QStringLiteral("ctl%1").arg(kFirstId[j] + k));
-            e->setMaxLength(k == kName ? 18 : 30);
+            fw::set_fixed_width(e, k == kName ? 18 : 30);
             e->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) * 12);
             if (k == kNumber) e->setValidator(digits);
             grid->addWidget(e, k, 2 * j + 1);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "framework/application.h"
+#include "framework/dialog.h"
 #include "framework/emfdc.h"
 #include "framework/emfexport.h"
 #include "framework/filedialogs.h"
@@ -96,7 +97,7 @@ CTraceInputDlg::CTraceInputDlg(Library& lib, QWidget* parent) : fw::Dialog(paren
     g->addWidget(new QLabel(QStringLiteral("Objects:")), 0, 0);
     for (int i = 0; i < 3; ++i) {
         auto* e = new QLineEdit;
-        e->setMaxLength(30);
+        fw::set_fixed_width(e, 30);
         g->addWidget(e, i, 1, 1, 6);
         objects_[static_cast<std::size_t>(i)] = e;
     }

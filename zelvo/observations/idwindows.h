@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/document.h"
@@ -56,6 +57,22 @@ enum class IndentMode {
 std::string observatoryExportText(const std::string& selectionText, bool selection,
                                   const std::optional<std::vector<std::string>>& head,
                                   const std::vector<std::string>& records);
+
+// Observatories|Select over the lines of an open list window, as edited and
+// not yet saved, by the rules of the library's selection from the saved
+// list: by code (mode 1), the line of the code's number ("A12" the line of
+// number 1012, "5" that of 005; nothing for a blank or malformed code or
+// one past the list); by name fragment (mode 2), every line whose name
+// (columns 31-79) holds the fragment (its first 50 characters without the
+// blanks at either end), whatever the case of the letters A-Z, or, for an
+// empty fragment, every line without a name. The selected lines as the
+// records of the selection file "result.ob4": each line's first 70
+// characters, then nine zero bytes.
+struct ObservatorySelection {
+    std::string records;
+    int found = 0;
+};
+ObservatorySelection selectObservatoryLines(const std::vector<std::string>& lines, int mode, std::string_view text);
 
 class CIndentView final : public LineEditorView {
 public:

@@ -57,7 +57,7 @@ std::string b(const QString& s) { return s.toLatin1().toStdString(); }
 QLineEdit* makeEdit(const char* id, int maxLength) {
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(id));
-    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (maxLength > 0) fw::set_fixed_width(e, maxLength);
     return e;
 }
 

@@ -15,6 +15,7 @@
 #include <charconv>
 
 #include "framework/cp1252.h"
+#include "framework/dialog.h"
 #include "framework/messages.h"
 #include "zelvo/app/dialogs.h"
 #include "zelvo/app/helpcontexts.h"
@@ -552,7 +553,7 @@ CSeparationDlg::CSeparationDlg(SeparationModel& model, QWidget* parent)
     for (int i = 1; i <= 3; ++i) {
         auto* e = new QLineEdit;
         e->setObjectName(QStringLiteral("id%1").arg(ids[i]));
-        e->setMaxLength(i == 1 ? 3 : 9);
+        fw::set_fixed_width(e, i == 1 ? 3 : 9);
         e->installEventFilter(this);
         edits_[static_cast<std::size_t>(i)] = e;
     }

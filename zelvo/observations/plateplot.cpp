@@ -196,7 +196,6 @@ void PlatePicture::draw(fw::Dc& dc) {
     g.declHalfSize = plate.declHalfSize * kPi / 180.0;
     netMode_ = plateNetMode(g.delta0, g.declHalfSize);
 
-    const double S = plotSize;
     const double W = 2 * g.tanRA, H = 2 * g.tanDecl;
     // Background of the whole client area.
     dc.fillRect(fw::Rect{0, 0, clientWidth, clientHeight}, fw::Brush::solid(settings.colors[kBackground]));
@@ -206,17 +205,46 @@ void PlatePicture::draw(fw::Dc& dc) {
         dc.restoreDC(saved);
         return;
     }
-    if (W >= H) {
-        g.halfW = RoundToNearest(S / 2);
-        g.scale = S / W;
-        g.halfH = RoundToNearest(H * g.scale / 2);
-    } else {
-        g.halfH = RoundToNearest(S / 2);
-        g.scale = S / H;
-        g.halfW = RoundToNearest(W * g.scale / 2);
+    // The texts around the plate in their fonts: the net's R.A. labels under
+    // it (two pixels below its edge), the date right of it or, where the
+    // window leaves no room there, under those labels.
+    dc.selectFont(settings.labelsFont);
+    const int labelsHeight = dc.textMetrics().height;
+    dc.selectFont(settings.infoFont);
+    const int infoHeight = dc.textMetrics().height, infoCharWidth = dc.textMetrics().maxCharWidth;
+    char date[64];
+    std::snprintf(date, sizeof date, "T = %d %02d %08.5f", plate.year, plate.month, plate.day);
+    const int dateWidth = dc.textExtent(date).cx;
+    // The plate of size S (its longer side) with its centre.
+    const auto place = [&g, W, H](double S) {
+        if (W >= H) {
+            g.halfW = RoundToNearest(S / 2);
+            g.scale = S / W;
+            g.halfH = RoundToNearest(H * g.scale / 2);
+        } else {
+            g.halfH = RoundToNearest(S / 2);
+            g.scale = S / H;
+            g.halfW = RoundToNearest(W * g.scale / 2);
+        }
+        g.cx = g.x0 + RoundToNearest(g.tanRA * g.scale);
+        g.cy = g.y0 + RoundToNearest(g.tanDecl * g.scale);
+    };
+    // The largest size not above the window's whose plate leaves room below
+    // it for what goes there (a pixel kept for the rounding of its height).
+    const auto sizeLeaving = [&](double S, int room) {
+        const double height = clientHeight - g.y0 - room - 1;
+        return std::max(1.0, std::min(S, W >= H ? height * W / H : height));
+    };
+    double S = sizeLeaving(plotSize, 2 + labelsHeight);
+    place(S);
+    // Right of the plate, and of the centre's R.A. above it (which runs six
+    // character cells right of the centre: past the edge of a narrow plate).
+    const auto dateLeft = [&g, infoCharWidth] { return std::max(g.x0 + 2 * g.halfW + 20, g.cx + 7 * infoCharWidth); };
+    const bool dateRight = dateLeft() + dateWidth <= clientWidth;
+    if (!dateRight) {
+        S = sizeLeaving(S, 2 + labelsHeight + 4 + infoHeight);
+        place(S);
     }
-    g.cx = g.x0 + RoundToNearest(g.tanRA * g.scale);
-    g.cy = g.y0 + RoundToNearest(g.tanDecl * g.scale);
     g_ = g;
     const int right = g.x0 + 2 * g.halfW, bottom = g.y0 + 2 * g.halfH;
 
@@ -248,15 +276,10 @@ void PlatePicture::draw(fw::Dc& dc) {
     }
 
     // The date, right of the plate; where a narrowed window leaves no room
-    // for it there, under the plate, below the net's R.A. labels (a line of
-    // the labels' font two pixels under the plate).
-    dc.selectFont(settings.labelsFont);
-    const int labelsHeight = dc.textMetrics().height;
+    // for it there, under the plate, below the net's R.A. labels.
     dc.selectFont(settings.infoFont);
-    char date[64];
-    std::snprintf(date, sizeof date, "T = %d %02d %08.5f", plate.year, plate.month, plate.day);
-    if (right + 20 + dc.textExtent(date).cx <= clientWidth)
-        dc.textOut(right + 20, g.y0 - 6, date);
+    if (dateRight)
+        dc.textOut(dateLeft(), g.y0 - 6, date);
     else
         dc.textOut(g.x0, bottom + 2 + labelsHeight + 4, date);
 
@@ -277,9 +300,10 @@ void PlatePicture::draw(fw::Dc& dc) {
         dc.ellipse(highlight.x - 4, highlight.y - 4, highlight.x + 4, highlight.y + 4);
     }
 
-    // The centre's coordinates.
+    // The centre's coordinates (the R.A. low enough that its units, raised
+    // by a third of the font's height, stay inside the window).
     drawCentreDecl(dc, right + 12, g.cy - 7, plate.declDegrees, plate.declMinutes, plate.declSeconds, plate.declSign);
-    drawCentreRa(dc, g.cx, 3, plate.raHours, plate.raMinutes, plate.raSeconds);
+    drawCentreRa(dc, g.cx, std::max(3, infoHeight / 3), plate.raHours, plate.raMinutes, plate.raSeconds);
 
     // The coordinate net.
     if (netOn) {

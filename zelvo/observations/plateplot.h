@@ -64,7 +64,10 @@ double ClampDeclHalfSize(double h);
 double ClampRaHalfSize(double h);
 // The larger side of the plate for a client area: at most 450 pixels, and
 // small enough that the plate and the label of its centre's declination
-// right of it (kPlateRightRoom) stay inside the area.
+// right of it (kPlateRightRoom) stay inside the area. The drawing makes the
+// plate smaller still where the texts under it (the net's R.A. labels, and
+// the date when it has no room right of the plate) need more room than
+// kPlateBottomRoom in their fonts.
 inline constexpr int kPlateRightRoom = 130, kPlateBottomRoom = 10;
 int platePlotSizeFor(int width, int height);
 // Where a dialog of size dialog goes inside area (global coordinates) so

@@ -109,6 +109,9 @@ private:
     void restoreWorkDir();
     // The plate search shared by Object list and Plot of plate.
     void plateSearch(bool objectList);
+    // Opens the object list of the last plate search with the plate's
+    // description; its window, or null.
+    fw::ChildFrame* openPlateObjectList();
     // Checks the selected lines of the active window (all of them when none
     // is selected) and writes them to the input file; the number written,
     // or -1 when the user cancelled or the window is missing.

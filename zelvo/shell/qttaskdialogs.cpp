@@ -63,7 +63,11 @@ public:
         line_->setAcceptRichText(false);
         line_->setLineWrapMode(QTextEdit::NoWrap);
         line_->setFont(fw::list_font());
-        line_->setPlainText(fw::fromCp1252(r.lineText));
+        // A line of blanks (a new one) is shown empty, so that a click
+        // anywhere in it puts the caret at column 1 and the line typed
+        // starts there; the line read back is padded again.
+        const bool blank = r.lineText.find_first_not_of(' ') == std::string::npos;
+        line_->setPlainText(blank ? QString() : fw::fromCp1252(r.lineText));
         // The line is one line: Enter saves it, as the dialog's default button.
         line_->installEventFilter(this);
         line_->setFixedHeight(QFontMetrics(line_->font()).lineSpacing() + 14);
@@ -96,7 +100,12 @@ public:
         line_->setFocus();
         return true;
     }
-    std::string text() const { return bytes_of(line_->toPlainText().split(QLatin1Char('\n')).front()); }
+    // The line typed, blank-padded to the length of the line given.
+    std::string text() const {
+        std::string t = bytes_of(line_->toPlainText().split(QLatin1Char('\n')).front());
+        if (t.size() < request_.lineText.size()) t.resize(request_.lineText.size(), ' ');
+        return t;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {

@@ -29,6 +29,7 @@
 #include "zelvo/observations/ocdialogs.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvo/observations/platelist.h"
+#include "zelvo/observations/plateplot.h"
 #include "zelvo/shell/app.h"
 #include "zelvomat/io/files.h"
 
@@ -237,20 +238,7 @@ void TaskApp::plateSearch(bool objectList) {
     }
     WaitCursor wait;
     if (objectList) {
-        ctx_.HeaderText.clear();
-        std::ifstream hat(ctx_.WorkDir + std::string(files::kPlateHeader), std::ios::binary);
-        if (hat) {
-            for (int k = 0; k < 2; ++k) {
-                std::string rec(82, '\0');
-                hat.read(rec.data(), 82);
-                rec.resize(static_cast<std::size_t>(hat.gcount()));
-                ctx_.HeaderText += upToZero(rec) + "\r\n";
-            }
-        } else {
-            fw::message("Warning: header file not found");
-        }
-        ctx_.TaskCode = kTaskPlateList;
-        openIn("PlaLT", ctx_.WorkDir + std::string(files::kPlateResult));
+        openPlateObjectList();
     } else if (openIn("Pict", ctx_.WorkDir + std::string(files::kPlateResult)) != nullptr) {
         // The plate list window the search came from holds back its Plot
         // of plate while this plot is open.
@@ -275,9 +263,32 @@ void TaskApp::OnResultPlatePlot() {
     if (list != nullptr) list->setPlot(mainFrame()->activeChildFrame());
 }
 
-void TaskApp::OnPlotObjectList() {
+fw::ChildFrame* TaskApp::openPlateObjectList() {
+    // The plate's description: the first two records of the search's head.
+    ctx_.HeaderText.clear();
+    std::ifstream hat(ctx_.WorkDir + std::string(files::kPlateHeader), std::ios::binary);
+    if (hat) {
+        for (int k = 0; k < 2; ++k) {
+            std::string rec(82, '\0');
+            hat.read(rec.data(), 82);
+            rec.resize(static_cast<std::size_t>(hat.gcount()));
+            ctx_.HeaderText += upToZero(rec) + "\r\n";
+        }
+    } else {
+        fw::message("Warning: header file not found");
+    }
     ctx_.TaskCode = kTaskPlateList;
-    openIn("PlaLT", ctx_.WorkDir + std::string(files::kPlateResult));
+    if (openIn("PlaLT", ctx_.WorkDir + std::string(files::kPlateResult)) == nullptr) return nullptr;
+    return mainFrame()->activeChildFrame();
+}
+
+void TaskApp::OnPlotObjectList() {
+    // The plot's own object list: it has the plate's description, and its
+    // Plot of plate brings this plot back instead of opening a second one.
+    fw::ChildFrame* plot = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
+    if (plot != nullptr && dynamic_cast<CPlatePict*>(plot->view()) == nullptr) plot = nullptr;
+    fw::ChildFrame* list = openPlateObjectList();
+    if (auto* view = list != nullptr ? dynamic_cast<CPlateResultView*>(list->view()) : nullptr) view->setPlot(plot);
 }
 
 // Tasks|Observatories: both lists are backed up, then the text list opens.
@@ -326,24 +337,30 @@ void TaskApp::OnObservatoriesSelect() {
     const std::string result = ctx_.WorkDir + std::string(files::kObservatorySelection);
     std::error_code ec;
     std::filesystem::remove(result, ec);
+    // An open list window with edits not yet saved (a station added, say)
+    // is searched as it stands; otherwise the library searches the list as
+    // saved.
+    const LineListDocument* edited = nullptr;
+    if (mainFrame() != nullptr)
+        for (fw::ChildFrame* f : mainFrame()->childFrames()) {
+            const auto* v = dynamic_cast<const CIndentView*>(f->view());
+            if (v != nullptr && v->mode() == IndentMode::ObservatoryList && v->doc() != nullptr &&
+                v->doc()->isModified())
+                edited = v->doc();
+        }
     int found = 0;
     {
         fw::BusyGuard busy;
         if (!busy.acquired()) return;
         WaitCursor wait;
-        lib_.sea_ob1(mode, text.data(), static_cast<int>(text.size()), found);
-    }
-    // The search reads the list as it was last saved: lines edited in an
-    // open list window count once it is closed. The selection says so.
-    if (mainFrame() != nullptr)
-        for (fw::ChildFrame* f : mainFrame()->childFrames()) {
-            const auto* v = dynamic_cast<const CIndentView*>(f->view());
-            if (v != nullptr && v->observatoryMode() && v->doc() != nullptr && v->doc()->isModified() &&
-                v->doc()->pathName() != result) {
-                ctx_.SelectionText += " (not searched: the unsaved edits of the open list)";
-                break;
-            }
+        if (edited != nullptr) {
+            const ObservatorySelection selection = selectObservatoryLines(edited->lines, mode, text);
+            if (!fw::write_file_or_warn(result, selection.records)) return;
+            found = selection.found;
+        } else {
+            lib_.sea_ob1(mode, text.data(), static_cast<int>(text.size()), found);
         }
+    }
     if (found == 0) {
         fw::message("Fragment not found");
         return;
