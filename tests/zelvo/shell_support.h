@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -404,6 +405,18 @@ public:
 inline std::string emf_not_written(const std::string& path) {
     return std::string(fw::kEmfWriteFailed) + "\nCannot write the file " + path +
            ".\nNo file can be made beside it (No such file or directory); the file was left as it was.";
+}
+
+// An object line of a plate search as the library writes it into
+// "result.pl4" (80 characters and two zeros).
+inline std::string plate_object_line(const char* name, int h, int m, double s, char sign, int d, int am, double as,
+                                     double mag) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%-29.29s * %2d %2d %5.2f      %c%2d %2d %4.1f         %4.1f       ", name, h, m, s,
+                  sign, d, am, as, mag);
+    std::string l(buf, 80);
+    l += std::string(2, '\0');
+    return l;
 }
 
 // A settings file of 14 records whose edition byte (offset 1040) is flag and

@@ -55,16 +55,17 @@ QAction* menu_action(QMainWindow& mf, const std::string& popup, const std::strin
     return nullptr;
 }
 
-// A plate line: centre 03 50 35.27 +20 12 34.5, 40 minutes of time by 6
-// degrees, Greenwich.
-std::string plate_line(std::string_view name = "PLEIADES-1") {
+// A plate line: centre 03 50 35.27 +20 12 34.5 unless told, 40 minutes of
+// time by 6 degrees, Greenwich.
+std::string plate_line(std::string_view name = "PLEIADES-1", std::string_view ra = "03 50 35.27",
+                       std::string_view decl = "20 12 34.5") {
     std::string l(80, ' ');
     auto put = [&l](std::size_t c, std::string_view t) { l.replace(c, t.size(), t); };
     put(0, name);
     put(15, "2025 11 20.93750");
-    put(32, "03 50 35.27");
+    put(32, ra);
     l[44] = '+';
-    put(45, "20 12 34.5");
+    put(45, decl);
     put(58, "040.0");
     put(66, "06.0");
     put(77, "000");
@@ -223,6 +224,94 @@ TEST(PlatePlotWindow, ItsObjectListDescribesThePlateAndOpensNoSecondPlot) {
     s.app.OnResultPlatePlot();  // reached all the same: the plot comes to the front
     EXPECT_EQ(mf.childFrames().size(), windows + 1);
     EXPECT_EQ(mf.activeChildFrame(), plot);
+}
+
+// Two searches on two plates, each with its object list, the later one
+// leaving its files in the working directory. The earlier list's Plot of
+// plate draws the earlier plate with its objects, and the Object list of
+// each plot lists that plot's objects under its plate's description: every
+// window shows the search it came from.
+TEST(PlateListWindow, EachListAndItsPlotShowTheirOwnSearch) {
+    Started s;
+    fw::MainFrame& mf = *s.app.frame();
+    const auto activeList = [&mf] { return dynamic_cast<CPlateResultView*>(mf.activeChildFrame()->view()); };
+    const auto record = [](const std::string& text) { return text + std::string(82 - text.size(), '\0'); };
+    struct Search {
+        std::string plate;
+        std::vector<std::string> objects;  // the lines of "result.pl4"
+        std::vector<std::string> names;    // what the plot shows of them
+        std::string description;           // the first two records of "plt.hat"
+        CPlateResultView* list = nullptr;
+    };
+    Search searches[] = {
+        {plate_line("PLEIADES-1"),
+         {zeltest::plate_object_line("     1 Ceres", 3, 52, 10.0, '+', 21, 5, 0.0, 8.5),
+          zeltest::plate_object_line("     4 Vesta", 3, 30, 0.0, '+', 17, 40, 0.0, 6.9)},
+         {"     1 Ceres", "     4 Vesta"},
+         " PLEIADES-1  2025 11 20.93750\n R.A. 03 50 35.27  Decl. +20 12 34.5\n"},
+        {plate_line("REGULUS-2", "10 08 22.31", "11 58 02.0"),
+         {zeltest::plate_object_line("     3 Juno", 10, 20, 0.0, '+', 10, 0, 0.0, 10.1)},
+         {"     3 Juno"},
+         " REGULUS-2  2025 11 20.93750\n R.A. 10 08 22.31  Decl. +11 58 02.0\n"},
+    };
+    s.writeLines("two.plt", {searches[0].plate, searches[1].plate});
+    s.files.answers.push_back(s.path("two.plt"));
+    s.app.OnTasksPlates();
+    fw::ChildFrame* plates = mf.activeChildFrame();
+    ASSERT_NE(plates, nullptr);
+    for (std::size_t row = 0; row < std::size(searches); ++row) {
+        Search& w = searches[row];
+        mf.mdiArea()->setActiveSubWindow(plates);
+        s.activeList()->selectRow(static_cast<int>(row));
+        s.pkg.lib.onRun = [&] {
+            std::string result, head;
+            for (const std::string& o : w.objects) result += o;
+            const std::size_t cut = w.description.find('\n');
+            head = record(w.description.substr(0, cut)) +
+                   record(w.description.substr(cut + 1, w.description.size() - cut - 2));
+            zeltest::write_text(s.path("result.pl4"), result);
+            zeltest::write_text(s.path("resul2.pl4"), std::string(16 * w.objects.size(), '\0'));
+            zeltest::write_text(s.path("plt.hat"), head);
+        };
+        s.app.OnPlateObjectList();
+        w.list = activeList();
+        ASSERT_NE(w.list, nullptr);
+    }
+    s.pkg.lib.onRun = nullptr;
+
+    // The earlier search first: its files are no longer in the working
+    // directory.
+    for (const Search& w : searches) {
+        SCOPED_TRACE(w.plate.substr(0, 10));
+        zeltest::activate(s.app, w.list);
+        ASSERT_TRUE(s.app.routeCommand(cmd::kResultPlatePlot));
+        auto* plot = dynamic_cast<CPlatePict*>(mf.activeChildFrame()->view());
+        ASSERT_NE(plot, nullptr);
+        EXPECT_EQ(w.list->plot(), plot->frame());
+        plot->view()->updateWindow();
+        const PlatePicture& pic = *plot->picture();
+        EXPECT_EQ(pic.plateLine(), w.plate + "\r\n");
+        EXPECT_DOUBLE_EQ(pic.geometry().alpha0, ParsePlateLine(w.plate).alpha0());
+        EXPECT_DOUBLE_EQ(pic.geometry().delta0, ParsePlateLine(w.plate).delta0());
+        std::vector<std::string> names;
+        for (const PlateObjectRecord& o : pic.objects()) {
+            std::string n = o.nameText();
+            n.erase(n.find_last_not_of(' ') + 1);
+            names.push_back(n);
+        }
+        EXPECT_EQ(names, w.names);
+        EXPECT_EQ(pic.pixels().size(), w.names.size());
+
+        ASSERT_TRUE(s.app.routeCommand(cmd::kPlotObjectList));
+        CPlateResultView* list = activeList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list, w.list);
+        std::vector<std::string> lines;
+        for (const std::string& o : w.objects) lines.push_back(o.substr(0, 80));
+        EXPECT_EQ(list->objectLines(), lines);
+        EXPECT_EQ(list->frame()->controlText(1311).toStdString(), w.description);
+        EXPECT_EQ(list->plot(), plot->frame());
+    }
 }
 
 // A line the check refuses, in the plate list window: Retry gives the

@@ -57,15 +57,7 @@ std::string plate_line(const char* desig, const char* date, const char* ra, char
     return l;
 }
 
-// An object line as the library writes it (80 characters and two zeros).
-std::string object_line(const char* name, int h, int m, double s, char sign, int d, int am, double as, double mag) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%-29.29s * %2d %2d %5.2f      %c%2d %2d %4.1f         %4.1f       ", name, h, m, s,
-                  sign, d, am, as, mag);
-    std::string l(buf, 80);
-    l += std::string(2, '\0');
-    return l;
-}
+using zeltest::plate_object_line;
 
 // The line of an object at (alpha, delta) radians.
 std::string object_at(const char* name, double alpha, double delta, double mag) {
@@ -73,8 +65,8 @@ std::string object_at(const char* name, double alpha, double delta, double mag) 
     char s1, s2;
     eraA2tf(2, alpha, &s1, ih);
     eraA2af(1, delta, &s2, id);
-    return object_line(name, ih[0], ih[1], ih[2] + ih[3] / 100.0, s2 == '-' ? '-' : ' ', id[0], id[1],
-                       id[2] + id[3] / 10.0, mag);
+    return plate_object_line(name, ih[0], ih[1], ih[2] + ih[3] / 100.0, s2 == '-' ? '-' : ' ', id[0], id[1],
+                             id[2] + id[3] / 10.0, mag);
 }
 
 std::string motion_bytes(std::initializer_list<std::pair<double, double>> rates) {
@@ -149,7 +141,7 @@ TEST(PlateData, PlateLineParsesBothFormsOfEachAngle) {
 }
 
 TEST(PlateData, ObjectRecordsRoundTripAndNoObjectsRecordIsEmpty) {
-    const std::string line = object_line("  589 Croatia", 0, 14, 45.24, '-', 0, 14, 26.2, 13.3);
+    const std::string line = plate_object_line("  589 Croatia", 0, 14, 45.24, '-', 0, 14, 26.2, 13.3);
     PlateObjectRecord r;
     ASSERT_TRUE(PlateObjectFromText(std::span<const char, 82>(line.data(), 82), r));
     EXPECT_EQ(r.raHours, 0);

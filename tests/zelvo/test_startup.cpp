@@ -258,6 +258,65 @@ TEST(StartupCheck, TheWriteTestOfTheDataDirectoryLeavesTheUsersFiles) {
     EXPECT_EQ(std::string(b.begin(), b.end()), "the user's notes");
 }
 
+// A FIFO in the place of a file the start reads is refused as it is
+// opened, never waited for (nobody writes into it: a reader would hold the
+// start for ever). It counts as a missing file, and a copy over it is
+// refused; the start stops with the message of each, or goes on without an
+// optional file.
+TEST(StartupCheck, AFifoInThePlaceOfAFileIsNotWaitedFor) {
+    const std::string doc = "/opt/zelvo/bin/ZelvoDoc/Zelvo.txt";
+    struct Case {
+        const char* what;
+        bool settingsInWorkDir;
+        void (*prepare)(Package&);
+        bool started;
+        std::string (*message)(Package&, const std::string& doc);  // empty: none
+    } cases[] = {
+        {"the path file", true, [](Package&) { zeltest::replace_by_fifo("setpath"); }, false,
+         [](Package& p, const std::string& d) {
+             return "Setpath. file is not found; \nlook " + d +
+                    " for possible solution.\n(Tried: " + p.work.dir_slash() + "setpath)";
+         }},
+        {"the working directory's settings, none in the data directory", true,
+         [](Package&) { zeltest::replace_by_fifo("setpar"); }, false,
+         [](Package& p, const std::string& d) {
+             return "Setpar file is not found; \nlook " + d +
+                    " about possible solution.\n(Tried: " + p.work.dir_slash() + "setpar and " + p.dataDir + "setpar)";
+         }},
+        {"the working directory's settings, the data directory's to copy", true,
+         [](Package& p) {
+             zeltest::write_bytes(p.dataDir + "setpar", zeltest::settings_bytes(1));
+             zeltest::replace_by_fifo("setpar");
+         },
+         false,
+         [](Package& p, const std::string&) {
+             return "Cannot write the file " + p.work.dir_slash() + "setpar.\nIt is not a regular file.";
+         }},
+        {"the data directory's settings, none in the working directory", false,
+         [](Package& p) { zeltest::replace_by_fifo(p.dataDir + "setpar"); }, false,
+         [](Package& p, const std::string& d) {
+             return "Setpar file is not found; \nlook " + d +
+                    " about possible solution.\n(Tried: " + p.work.dir_slash() + "setpar and " + p.dataDir + "setpar)";
+         }},
+        {"the epoch text", true, [](Package& p) { zeltest::replace_by_fifo(p.dataDir + "epoch"); }, true,
+         [](Package&, const std::string&) { return std::string(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package p(c.settingsInWorkDir);
+        c.prepare(p);
+        Check r;
+        r.check(p);
+        EXPECT_EQ(r.ok, c.started);
+        const std::string message = c.message(p, doc);
+        EXPECT_EQ(r.texts(), message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+        if (c.started) {
+            EXPECT_EQ(r.ctx.EpochText, "Ecliptic and equinox 2000.0, epoch 2007 October 27.0 TT");
+            EXPECT_FALSE(r.ctx.CometMode);
+        }
+    }
+}
+
 TEST(StartupCheck, EditionTitleAndEpochText) {
     {
         Package p(true, 1);

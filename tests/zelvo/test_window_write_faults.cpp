@@ -301,4 +301,39 @@ TEST(WindowWriteFaults, ATaskRecordLargerThanItsLayoutIsRefusedBeforeItIsRead) {
     }
 }
 
+// The O-C settings files with a FIFO in their place (nobody writes into it):
+// neither is waited for. The task record "omc.cfg" leaves the new O-C
+// window its defaults, with a warning; "OC1.cfg" counts as missing, and the
+// new one that the user lets Tasks|O - C make is refused over it, with the
+// reason. The FIFO stays.
+TEST(WindowWriteFaults, AFifoInThePlaceOfAnOcSettingsFileIsNotWaitedFor) {
+    struct Case {
+        const char* file;
+        bool window;                                      // the O-C window opens
+        std::string (*message)(const std::string& path);  // the last message
+    } cases[] = {
+        {"omc.cfg", true,
+         [](const std::string& p) {
+             return "The file " + p +
+                    " is not a settings file of this window (it is not a regular file); the window keeps its defaults.";
+         }},
+        {"OC1.cfg", false,
+         [](const std::string& p) { return "Cannot write the file " + p + ".\nIt is not a regular file."; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Started s;
+        const fs::path cfg = s.pkg.work.path() / c.file;
+        zeltest::replace_by_fifo(cfg);
+        s.openOc({obs_line("1")});
+        ASSERT_EQ(s.ocView() != nullptr, c.window);
+        if (c.window) {
+            EXPECT_EQ(s.ocView()->choices().taskRecord, LoadOrbitTaskRecord("/nonexistent/"));
+        }
+        ASSERT_FALSE(s.texts().empty());
+        EXPECT_EQ(s.texts().back(), c.message(cfg.string()));
+        EXPECT_TRUE(fs::is_fifo(cfg));
+    }
+}
+
 }  // namespace

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvomat/io/bytes.h"
 #include "zelvomat/io/files.h"
+#include "zelvomat/io/recfile.h"
 
 namespace zelvo {
 
@@ -82,12 +82,12 @@ bool ocConfigUsable(const OcConfigRecord& r) {
 }
 
 std::optional<OcConfigRecord> readOcConfig(const std::string& dir) {
-    std::ifstream in(file(dir), std::ios::binary);
+    // Only a regular file is read: a FIFO in its place is not waited for.
+    auto in = zelvomat::io::RecordFile::open(file(dir), OcConfigRecord::kSize, zelvomat::io::OpenMode::Read);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> b(OcConfigRecord::kSize);
-    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    if (in.gcount() != static_cast<std::streamsize>(b.size())) return std::nullopt;
-    return OcConfigRecord::parse(b);
+    const auto b = in->read(1);
+    if (!b) return std::nullopt;
+    return OcConfigRecord::parse(*b);
 }
 
 bool writeOcConfig(const std::string& dir, const OcConfigRecord& r) {
@@ -146,10 +146,16 @@ std::string LoadOrbitTaskRecord(const std::string& dir) {
         fw::message("The file " + path + " is not a settings file of this window (" + std::to_string(size) +
                         " bytes; at most " + std::to_string(kLength) + "); the window keeps its defaults.",
                     fw::Buttons::Ok, fw::Icon::Warning);
-    } else if (std::ifstream in(path, std::ios::binary); in) {
-        record.resize(kLength);
-        in.read(record.data(), static_cast<std::streamsize>(kLength));
-        record.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    } else if (auto in = zelvomat::io::RecordFile::open(path, kLength, zelvomat::io::OpenMode::Read)) {
+        // Only a regular file is read: a FIFO in its place is not waited
+        // for, and the window keeps its defaults.
+        if (const auto b = in->read(1)) record.assign(b->begin(), b->end());
+    } else if (const auto kind = std::filesystem::status(path, ec).type();
+               kind != std::filesystem::file_type::not_found) {
+        const std::string why = kind == std::filesystem::file_type::regular ? in.message() : "it is not a regular file";
+        fw::message(
+            "The file " + path + " is not a settings file of this window (" + why + "); the window keeps its defaults.",
+            fw::Buttons::Ok, fw::Icon::Warning);
     }
     if (record.size() < kLength) {
         record.assign(kLength, ' ');

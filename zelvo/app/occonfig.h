@@ -52,8 +52,8 @@ bool validDataType(int code);
 // not negative, and each limit that its switch turns on not negative.
 bool ocConfigUsable(const OcConfigRecord& r);
 
-// Reads "OC1.cfg" of dir (ending with "/"); nothing when it is missing or
-// shorter than 41 bytes.
+// Reads "OC1.cfg" of dir (ending with "/"); nothing when it is missing, is
+// not a regular file (a FIFO is not waited for) or is shorter than 41 bytes.
 std::optional<OcConfigRecord> readOcConfig(const std::string& dir);
 // Writes "OC1.cfg" of dir beside the old one (write_file); false, with the
 // file and the reason shown, when it cannot be written.
@@ -75,8 +75,8 @@ std::string accuracy_text(int model, const OcAccuracySettings& s, bool withRelSu
 // The O-C task record of "omc.cfg" of dir (its 1,418 bytes), or when the
 // file is missing or short: blanks with the default model, orders and list
 // files; the orbit key is always "ZELV" (orbits from the catalogue). A file
-// larger than the record is not read: a warning names it and the defaults
-// are taken.
+// larger than the record, or a name that is no regular file (a FIFO is not
+// waited for), is not read: a warning names it and the defaults are taken.
 std::string LoadOrbitTaskRecord(const std::string& dir);
 
 // Whether the O-C orbits come from a single typed orbit (not "FELM" or

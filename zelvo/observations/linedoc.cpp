@@ -147,13 +147,18 @@ bool RecordResultDocument::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    setRecords(bytes);
+    return true;
+}
+
+void RecordResultDocument::setRecords(std::string_view bytes) {
+    lines.clear();
     const int length = GetRecordLength(key_);
-    if (length <= 2) return true;
+    if (length <= 2) return;
     WaitCursor wait;
     lines = readFormatLines(bytes, length, true);
     for (std::string& l : lines)
         if (l.size() > static_cast<std::size_t>(length - 2)) l.resize(static_cast<std::size_t>(length - 2));
-    return true;
 }
 
 bool RecordResultDocument::save(const std::string&) const { return false; }

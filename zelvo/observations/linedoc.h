@@ -83,7 +83,7 @@ private:
 // complete record is a line of its text up to a first zero byte, at most the
 // record length less two characters; a partial record at the end is
 // dropped. Never written back.
-class RecordResultDocument final : public fw::LineDocument {
+class RecordResultDocument : public fw::LineDocument {
 public:
     explicit RecordResultDocument(int formatKey) : key_(formatKey) {}
     int formatKey() const { return key_; }
@@ -91,6 +91,8 @@ public:
 protected:
     bool load(const std::string& path) override;
     bool save(const std::string& path) const override;
+    // The lines of the records that bytes hold.
+    void setRecords(std::string_view bytes);
 
 private:
     int key_;

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvo/app/angles.h"
+#include "zelvo/app/listprint.h"
 #include "zelvomat/core/constants.h"
+#include "zelvomat/io/files.h"
+#include "zelvomat/io/recfile.h"
 
 namespace zelvo {
 
@@ -242,21 +243,34 @@ PlateObjects loadPlateObjects(std::string_view result, const std::string* motion
 }
 
 namespace {
-bool read_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The bytes of a regular file; none when it cannot be read.
+std::optional<std::string> read_file(const std::string& path) {
+    const auto bytes = zelvomat::io::read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 }  // namespace
 
+std::string PlateSearchRun::description() const {
+    std::string out;
+    for (std::size_t k = 0; k < 2; ++k) out += (head && k < head->size() ? (*head)[k] : std::string()) + "\r\n";
+    return out;
+}
+
+PlateSearchRun readPlateSearchRun(const std::string& resultPath, std::string plateLine) {
+    const std::filesystem::path dir = std::filesystem::path(resultPath).parent_path();
+    PlateSearchRun run;
+    run.plateLine = std::move(plateLine);
+    run.result = read_file(resultPath);
+    run.motion = read_file((dir / std::string(zelvomat::files::kPlateMotion)).string());
+    run.head = readHeadFile((dir / std::string(zelvomat::files::kPlateHeader)).string(), 0, 8);
+    return run;
+}
+
 bool CPlateListDoc::load(const std::string& path) {
-    std::string result;
-    if (!read_file(path, result)) return false;
-    std::string motion;
-    const std::string motionPath = (std::filesystem::path(path).parent_path() / "resul2.pl4").string();
-    const bool haveMotion = read_file(motionPath, motion);
-    objects_ = loadPlateObjects(result, haveMotion ? &motion : nullptr, plateLine_);
+    if (!run_) run_ = std::make_shared<const PlateSearchRun>(readPlateSearchRun(path, plateLine_));
+    if (!run_->result) return false;
+    objects_ = loadPlateObjects(*run_->result, run_->motion ? &*run_->motion : nullptr, run_->plateLine);
     for (const std::string& m : objects_.messages) fw::message(m);
     return true;
 }

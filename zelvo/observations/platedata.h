@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,17 +112,44 @@ inline constexpr const char* kConversionMessage = "Error in CPlateListDoc::Seria
 inline constexpr const char* kMotionMessage =
     "The daily motions of the objects cannot be read (resul2.pl4).\nThe objects are shown without motion.";
 
-// The document of the plate object list and the plate plot, opened on
-// "result.pl4": it reads "resul2.pl4" beside it and keeps the plate line
-// it was loaded for (the windows keep showing that plate whatever later
-// searches do).
+// What one plate search computed, read from the files it left once it
+// ended: the plate line it searched, the bytes of "result.pl4" (its
+// objects) and of "resul2.pl4" (their daily motions) and the records of
+// "plt.hat" (its head, each up to its first zero byte), none of them where
+// the file could not be read. The plate's windows keep the run they show,
+// so that an object list and its plot show one plate and its objects
+// whatever was searched since.
+struct PlateSearchRun {
+    std::string plateLine;
+    std::optional<std::string> result;
+    std::optional<std::string> motion;
+    std::optional<std::vector<std::string>> head;
+
+    // The plate's description: the first two records of the head, CR LF
+    // after each.
+    std::string description() const;
+};
+
+// Reads the run of the search on plateLine from resultPath ("result.pl4")
+// and the files beside it. Only regular files are read: a FIFO in the
+// place of one counts as missing and is not waited for.
+PlateSearchRun readPlateSearchRun(const std::string& resultPath, std::string plateLine);
+
+// The document of the plate plot and the plate object report, opened on
+// "result.pl4": the objects of one search on the plate it searched (the
+// windows keep showing that plate whatever later searches do).
 class CPlateListDoc : public fw::Document {
 public:
-    // plateLine: the plate of the search that made the document (the
-    // plate command hands it in through the template).
+    // The document of a search's run (null: the one the opened file and
+    // the files beside it hold, with no plate line).
+    explicit CPlateListDoc(std::shared_ptr<const PlateSearchRun> run) : run_(std::move(run)) {}
+    // The document of the search on plateLine that the opened file and the
+    // files beside it hold.
     explicit CPlateListDoc(std::string plateLine) : plateLine_(std::move(plateLine)) {}
 
-    const std::string& plateLine() const { return plateLine_; }
+    const std::string& plateLine() const { return run_ ? run_->plateLine : plateLine_; }
+    // The run shown (none before the document is loaded).
+    const std::shared_ptr<const PlateSearchRun>& run() const { return run_; }
     const std::vector<PlateObjectRecord>& records() const { return objects_.records; }
     const std::vector<PlateObjectText>& texts() const { return objects_.texts; }
     int count() const { return static_cast<int>(objects_.records.size()); }
@@ -130,6 +159,7 @@ protected:
     bool save(const std::string& path) const override;
 
 private:
+    std::shared_ptr<const PlateSearchRun> run_;
     std::string plateLine_;
     PlateObjects objects_;
 };

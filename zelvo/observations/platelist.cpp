@@ -14,7 +14,6 @@
 #include "zelvo/app/mainframe.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/observations/ocwindows.h"
-#include "zelvomat/io/files.h"
 
 namespace zelvo {
 
@@ -87,8 +86,17 @@ std::string plateObjectExportText(const std::optional<std::vector<std::string>>&
     return out;
 }
 
-CPlateResultView::CPlateResultView(AppContext& ctx)
-    : ctx_(ctx), head_(readHeadFile(ctx.WorkDir + std::string(zelvomat::files::kPlateHeader), 0, 8)) {
+CPlateResultDoc::CPlateResultDoc(std::shared_ptr<const PlateSearchRun> run)
+    : RecordResultDocument(400), run_(std::move(run)) {}
+
+bool CPlateResultDoc::load(const std::string& path) {
+    if (!run_) run_ = std::make_shared<const PlateSearchRun>(readPlateSearchRun(path, std::string()));
+    if (!run_->result) return false;
+    setRecords(*run_->result);
+    return true;
+}
+
+CPlateResultView::CPlateResultView(AppContext& ctx) : ctx_(ctx) {
     ctx_.CurrentRow = 0;
     onCommandId(fw::ids::kHelp, [this] { fw::show_help(AppDirectory(ctx_) + HelpFileName(ctx_), 0x20000u + 110u); });
     onCommandId(fw::ids::kFileSaveAs, [this] { OnFileSaveAs(); });
@@ -121,12 +129,23 @@ const std::vector<std::string>& CPlateResultView::objectLines() const {
     return lines != nullptr ? *lines : none;
 }
 
+std::shared_ptr<const PlateSearchRun> CPlateResultView::run() const {
+    const auto* d = dynamic_cast<const CPlateResultDoc*>(document());
+    return d != nullptr ? d->run() : nullptr;
+}
+
+const std::optional<std::vector<std::string>>& CPlateResultView::head() const {
+    static const std::optional<std::vector<std::string>> none;
+    const auto* d = dynamic_cast<const CPlateResultDoc*>(document());
+    return d != nullptr && d->run() ? d->run()->head : none;
+}
+
 void CPlateResultView::OnFileSaveAs() {
     if (GetRecordLength(400) == 0) return;  // after "Output error!No format"
     const auto path = askSavePath("plr", "Plate result files (*.plr)|*.plr|All files (*.*)|*.*||");
     if (!path) return;
-    if (!head_) fw::message("Warning: head file not found");
-    saveTextFile(*path, plateObjectExportText(head_, objectLines()));
+    if (!head()) fw::message("Warning: head file not found");
+    saveTextFile(*path, plateObjectExportText(head(), objectLines()));
 }
 
 bool CPlateResultView::onPreparePrinting(fw::PrintInfo& info) {
@@ -143,19 +162,20 @@ void CPlateResultView::onBeginPrinting(fw::PrintInfo& info) {
     if (info.maxPage == 0) return;
     if (const std::string w = printWarning(info.paper, info.portrait, info.pageRect.width()); !w.empty())
         fw::message(w);
-    if (!head_) fw::message("Warning: head file not found");
+    if (!head()) fw::message("Warning: head file not found");
 }
 
 PrintPage CPlateResultView::layoutPage(const fw::PrintInfo& info) const {
     EditorPrintFormat shape;
     shape.headLines = 8;
     shape.lineOffset = 1.1;
-    shape.rows = head_ ? static_cast<int>(head_->size()) : 0;
+    const std::optional<std::vector<std::string>>& head = this->head();
+    shape.rows = head ? static_cast<int>(head->size()) : 0;
     shape.rowsWithoutHead = 0;
     shape.lineChars = 80;
     const std::vector<std::string>& lines = objectLines();
-    return layoutEditorPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_, head_,
-                            shape, lines, static_cast<int>(lines.size()));
+    return layoutEditorPage(info.currentPage, info.pageRect.width(), info.pageRect.height(), linesPerPage_, head, shape,
+                            lines, static_cast<int>(lines.size()));
 }
 
 void CPlateResultView::onPrint(QPainter& painter, const fw::PrintInfo& info) {

@@ -78,18 +78,38 @@ private:
 std::string plateObjectExportText(const std::optional<std::vector<std::string>>& head,
                                   const std::vector<std::string>& lines);
 
+// The document of the plate object list: the records of "result.pl4" one
+// a line, of the search's run it was made with (null: the run that the
+// opened file and the files beside it hold, with no plate line).
+class CPlateResultDoc final : public RecordResultDocument {
+public:
+    explicit CPlateResultDoc(std::shared_ptr<const PlateSearchRun> run);
+    // The run listed (none before the document is loaded).
+    const std::shared_ptr<const PlateSearchRun>& run() const { return run_; }
+
+protected:
+    bool load(const std::string& path) override;
+
+private:
+    std::shared_ptr<const PlateSearchRun> run_;
+};
+
 // The plate object list of a search (template "PlaLT"): the records of
 // "result.pl4" one a line, with the "Num " and "Cur " panes, File|Save As
 // (the *.plr export), printing under the head of "plt.hat", and its one
-// plot of the plate. The window keeps the head its search wrote (the
-// records of "plt.hat" when it opens), so that what it saves and prints
-// describes its own plate whatever was searched since.
+// plot of the plate. The window shows its own search's run (its document's):
+// what it saves and prints is under that search's head, and its plot draws
+// that search's plate and objects, whatever was searched since.
 class CPlateResultView final : public fw::LineListView, public fw::Printable {
 public:
     explicit CPlateResultView(AppContext& ctx);
     QWidget* createWidget(QWidget* parent) override;
 
     const std::vector<std::string>& objectLines() const;
+    // The run listed; null without one.
+    std::shared_ptr<const PlateSearchRun> run() const;
+    // The head of that run's search.
+    const std::optional<std::vector<std::string>>& head() const;
     // File|Save As: the *.plr export.
     void OnFileSaveAs();
 
@@ -107,7 +127,6 @@ private:
     AppContext& ctx_;
     QPointer<fw::ChildFrame> plot_;
     int linesPerPage_ = 45;
-    std::optional<std::vector<std::string>> head_;
 };
 
 // The menus of the plate list (146) and of the plate object list (110).

@@ -158,12 +158,9 @@ void TaskApp::registerTemplates() {
             continue;
         }
         if (name == "PlaLT") {
-            // The identification results and the plate object list: fixed
-            // records (their windows come with the identification and plate
-            // tasks).
-            const int key = name == "IndRes" ? 40 : 400;
+            // The plate object list: the records of a search's run.
             addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [key] { return std::make_unique<RecordResultDocument>(key); },
+                t.id, documentString(t), [this] { return std::make_unique<CPlateResultDoc>(openingPlate_); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
                 [this] { return std::make_unique<CPlateResultView>(ctx_); }));
             continue;
@@ -176,11 +173,11 @@ void TaskApp::registerTemplates() {
             continue;
         }
         if (name == "Pict" || name == "PlaLi") {
-            // The plate's objects: the plot and the object report, each on
-            // the plate of the search that made them.
+            // The plate's objects: the plot and the object report, each of
+            // the search's run it is opened on.
             const bool plot = name == "Pict";
             addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return std::make_unique<CPlateListDoc>(plateLine_); },
+                t.id, documentString(t), [this] { return std::make_unique<CPlateListDoc>(openingPlate_); },
                 [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
                 [this, plot]() -> std::unique_ptr<fw::View> {
                     if (plot) return std::make_unique<CPlatePict>(ctx_, lib_);

@@ -20,6 +20,7 @@ namespace zelvo {
 
 struct BatchCheck;
 struct ResultHead;
+struct PlateSearchRun;
 
 class CCalcProgressDlg;
 class OrbitInputLauncher;
@@ -109,9 +110,12 @@ private:
     void restoreWorkDir();
     // The plate search shared by Object list and Plot of plate.
     void plateSearch(bool objectList);
-    // Opens the object list of the last plate search with the plate's
+    // Opens a window of a plate search's run in the template docName (on
+    // "result.pl4", by name: the window shows the run); its window, or null.
+    fw::ChildFrame* openPlate(const char* docName, std::shared_ptr<const PlateSearchRun> run);
+    // Opens the object list of a plate search's run with the plate's
     // description; its window, or null.
-    fw::ChildFrame* openPlateObjectList();
+    fw::ChildFrame* openPlateObjectList(std::shared_ptr<const PlateSearchRun> run);
     // Checks the selected lines of the active window (all of them when none
     // is selected) and writes them to the input file; the number written,
     // or -1 when the user cancelled or the window is missing.
@@ -122,9 +126,11 @@ private:
 
     AppContext ctx_;
     Library& lib_;
-    // The plate line of the last search (82 characters), which the plate
-    // plot and object list documents are made with.
-    std::string plateLine_;
+    // The run of the last plate search.
+    std::shared_ptr<const PlateSearchRun> lastPlate_;
+    // Set while a window of a plate search opens: the run its document
+    // shows (without it the document reads the files as they stand).
+    std::shared_ptr<const PlateSearchRun> openingPlate_;
     // Set while Observatories|Select opens its selection: the "Observ1"
     // document and view made then are the selection's (read-only), any
     // other is the whole list's.

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 
@@ -14,6 +13,7 @@
 #include "framework/messages.h"
 #include "zelvomat/io/files.h"
 #include "zelvomat/io/recfile.h"
+#include "zelvomat/io/textfile.h"
 
 namespace zelvo {
 
@@ -60,29 +60,28 @@ namespace {
 // read whole.
 constexpr std::int64_t kMaxSettingsBytes = std::int64_t{1} << 20;
 
+// The files the start reads are regular files: a FIFO or a device in the
+// place of one is refused as it is opened, never waited for nor read on
+// without end, and counts as missing.
 bool readable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    return zelvomat::io::RecordFile::open(path, 1, zelvomat::io::OpenMode::Read).ok();
 }
 
 // The edition byte: the first byte of settings record 14 (offset 1040).
 std::optional<unsigned char> editionByte(const std::string& settings) {
-    std::ifstream in(settings, std::ios::binary);
+    auto in = zelvomat::io::RecordFile::open(settings, 1, zelvomat::io::OpenMode::Read);
     if (!in) return std::nullopt;
-    char b = 0;
-    in.seekg(13 * 80);
-    if (!in.get(b)) return std::nullopt;
-    return static_cast<unsigned char>(b);
+    const auto b = in->read(13 * 80 + 1);
+    if (!b) return std::nullopt;
+    return b->front();
 }
 
 // The first line of a text file (CR LF, LF or none), at most max characters,
 // trailing blanks removed; nullopt when the file cannot be read.
 std::optional<std::string> first_line(const std::string& path, std::size_t max, bool* tooLong = nullptr) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto read = zelvomat::io::read_first_line(path);
+    if (!read) return std::nullopt;
+    std::string line = std::move(*read);
     const auto end = line.find_last_not_of(" \t");
     line.erase(end == std::string::npos ? 0 : end + 1);
     if (tooLong != nullptr) *tooLong = line.size() > max;

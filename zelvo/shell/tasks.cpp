@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "framework/binfile.h"
@@ -96,9 +95,6 @@ std::string leftField(const std::string& text, std::size_t width) {
     f.resize(width, ' ');
     return f;
 }
-
-// Text of a header record: up to its first zero byte.
-std::string upToZero(const std::string& record) { return record.substr(0, record.find('\0')); }
 
 // The active task window, its lines and its list.
 struct ActiveList {
@@ -225,7 +221,6 @@ void TaskApp::plateSearch(bool objectList) {
     std::string line = (*a->lines.lines)[static_cast<std::size_t>(row)].substr(0, 80);
     line.resize(80, ' ');
     line += "\r\n";
-    plateLine_ = line;
     {
         fw::BusyGuard busy;
         if (!busy.acquired()) return;
@@ -237,12 +232,15 @@ void TaskApp::plateSearch(bool objectList) {
         lib_.PltCalc(line.data(), static_cast<int>(line.size()), magLimit, found);
     }
     WaitCursor wait;
+    // What the search computed, kept by the windows that show it.
+    lastPlate_ = std::make_shared<const PlateSearchRun>(
+        readPlateSearchRun(ctx_.WorkDir + std::string(files::kPlateResult), line));
     if (objectList) {
-        openPlateObjectList();
-    } else if (openIn("Pict", ctx_.WorkDir + std::string(files::kPlateResult)) != nullptr) {
+        openPlateObjectList(lastPlate_);
+    } else if (fw::ChildFrame* plot = openPlate("Pict", lastPlate_)) {
         // The plate list window the search came from holds back its Plot
         // of plate while this plot is open.
-        if (auto* plates = dynamic_cast<CUltPlateView*>(a->view)) plates->setPlot(mainFrame()->activeChildFrame());
+        if (auto* plates = dynamic_cast<CUltPlateView*>(a->view)) plates->setPlot(plot);
     }
 }
 
@@ -251,43 +249,48 @@ void TaskApp::OnPlatePlot() { plateSearch(false); }
 
 void TaskApp::OnResultPlatePlot() {
     // A plate object list has one plot: while it is open the command brings
-    // it to the front instead of opening a second.
+    // it to the front instead of opening a second. The plot draws the list's
+    // own plate and objects.
     fw::ChildFrame* active = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
     auto* list = active != nullptr ? dynamic_cast<CPlateResultView*>(active->view()) : nullptr;
     if (list != nullptr && list->plot() != nullptr) {
         mainFrame()->mdiArea()->setActiveSubWindow(list->plot());
         return;
     }
+    std::shared_ptr<const PlateSearchRun> run = list != nullptr ? list->run() : lastPlate_;
     WaitCursor wait;
-    if (openIn("Pict", ctx_.WorkDir + std::string(files::kPlateResult)) == nullptr) return;
-    if (list != nullptr) list->setPlot(mainFrame()->activeChildFrame());
+    fw::ChildFrame* plot = openPlate("Pict", std::move(run));
+    if (plot != nullptr && list != nullptr) list->setPlot(plot);
 }
 
-fw::ChildFrame* TaskApp::openPlateObjectList() {
+fw::ChildFrame* TaskApp::openPlate(const char* docName, std::shared_ptr<const PlateSearchRun> run) {
+    openingPlate_ = std::move(run);
+    fw::Document* d = openIn(docName, ctx_.WorkDir + std::string(files::kPlateResult));
+    openingPlate_.reset();
+    return d != nullptr ? mainFrame()->activeChildFrame() : nullptr;
+}
+
+fw::ChildFrame* TaskApp::openPlateObjectList(std::shared_ptr<const PlateSearchRun> run) {
     // The plate's description: the first two records of the search's head.
     ctx_.HeaderText.clear();
-    std::ifstream hat(ctx_.WorkDir + std::string(files::kPlateHeader), std::ios::binary);
-    if (hat) {
-        for (int k = 0; k < 2; ++k) {
-            std::string rec(82, '\0');
-            hat.read(rec.data(), 82);
-            rec.resize(static_cast<std::size_t>(hat.gcount()));
-            ctx_.HeaderText += upToZero(rec) + "\r\n";
-        }
-    } else {
+    if (run != nullptr && run->head)
+        ctx_.HeaderText = run->description();
+    else
         fw::message("Warning: header file not found");
-    }
     ctx_.TaskCode = kTaskPlateList;
-    if (openIn("PlaLT", ctx_.WorkDir + std::string(files::kPlateResult)) == nullptr) return nullptr;
-    return mainFrame()->activeChildFrame();
+    return openPlate("PlaLT", std::move(run));
 }
 
 void TaskApp::OnPlotObjectList() {
-    // The plot's own object list: it has the plate's description, and its
-    // Plot of plate brings this plot back instead of opening a second one.
+    // The plot's own object list: the objects of the plot's search with its
+    // plate's description, and its Plot of plate brings this plot back
+    // instead of opening a second one.
     fw::ChildFrame* plot = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
-    if (plot != nullptr && dynamic_cast<CPlatePict*>(plot->view()) == nullptr) plot = nullptr;
-    fw::ChildFrame* list = openPlateObjectList();
+    auto* doc = plot != nullptr && dynamic_cast<CPlatePict*>(plot->view()) != nullptr
+                    ? dynamic_cast<CPlateListDoc*>(plot->document())
+                    : nullptr;
+    if (doc == nullptr) plot = nullptr;
+    fw::ChildFrame* list = openPlateObjectList(doc != nullptr ? doc->run() : lastPlate_);
     if (auto* view = list != nullptr ? dynamic_cast<CPlateResultView*>(list->view()) : nullptr) view->setPlot(plot);
 }
 
