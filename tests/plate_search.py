@@ -162,14 +162,14 @@ def object_elements(pkg, tt):
     their epoch: the set of the yearly files whose epoch lies nearest tt
     (the years around the date's), or the catalogue's own elements when the
     date lies outside the span the yearly files serve (from 70 days before
-    1 January of the year after the first package year to 70 days after
+    1 January of the year after the first package year to 100 days after
     1 January of the last one) or no set is within half a year."""
     el = pkg.el.copy()
     epoch = np.full(pkg.objects, pkg.epoch)
     year = int(erfa.jd2cal(tt, 0.0)[0])
     j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1))
     j2 = sum(erfa.cal2jd(pkg.last_year, 1, 1))
-    if j1 - 70.0 <= tt < j2 + 70.0:
+    if j1 - 70.0 <= tt < j2 + 100.0:
         best = np.full(pkg.objects, 183.0)
         for y in (year - 1, year, year + 1):
             if not pkg.first_year <= y <= pkg.last_year:

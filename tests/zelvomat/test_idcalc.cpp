@@ -177,7 +177,7 @@ struct Package {
     // The set the element search takes for object n at TT date tt when
     // searching year y first, where that answer is plain: tt lies in the span
     // of the yearly files (from 70 days before 1 January of the year after
-    // the first package year to 70 days after 1 January of the last one) and
+    // the first package year to 100 days after 1 January of the last one) and
     // in calendar year y; the object has sets in year y; the nearest of them
     // is accepted (within 60 / count days of tt, or the year's settings value
     // of record 8 lies below the index of the object's first set), with a
@@ -188,7 +188,7 @@ struct Package {
         eraCal2jd(first_year + 1, 1, 1, &z, &j1);
         eraCal2jd(last_year, 1, 1, &z, &j2);
         j1 += z, j2 += z;
-        if (!(tt >= j1 - 70 + 0.01 && tt < j2 + 70 - 0.01)) return std::nullopt;
+        if (!(tt >= j1 - 70 + 0.01 && tt < j2 + 100 - 0.01)) return std::nullopt;
         int cy, cm, cd;
         double cf;
         eraJd2cal(tt, 0, &cy, &cm, &cd, &cf);
@@ -1328,7 +1328,7 @@ TEST_F(IdCalcPackage, ObjectInTheSpecialListAndTheWindowIsTestedOnce) {
 }
 
 TEST_F(IdCalcPackage, AfterTheYearlySpanTheCatalogueElementsAreUsedAndMarked) {
-    // 1 July of the last package year lies more than 70 days after 1 January
+    // 1 July of the last package year lies more than 100 days after 1 January
     // of that year: the element search takes the catalogue elements, which
     // are never accepted ("*"). The object of the special list is tested on
     // every line, whatever the opposition window.
