@@ -20,7 +20,8 @@ astrometric places of J2000 with the light time iterated.
 2. A table of dates around the ends of that span: observation lines from
    the geocentre at the reference places go through the line check, O-C with
    both models and the identification (OC_RUN, tools/oc_run, IdCalc with
-   30" in both coordinates).
+   30" in both coordinates), which must find the object of each line the
+   check takes and refuse the others with the check's answer.
 
 Exits 1 on a fault, 77 when the package or a Python package is missing.
 """
@@ -214,14 +215,17 @@ def span_ends(tool, work, ref, first, last, tmp):
             want = (((ra_l - r[5][0] + math.pi) % (2 * math.pi) - math.pi) * math.cos(dec_l) / ARCSEC,
                     (dec_l - r[5][1]) / ARCSEC)
             residuals[(k, model)] = max(abs(got[0] - want[0]), abs(got[1] - want[1]))
-    # The identification of the lines the check takes, each line alone.
+    # The identification of each line alone: the object found where the check
+    # takes the line, else the check's answer.
     found = {}
     for k, r in enumerate(rows):
-        if r[4] != 0:
-            continue
         with open(os.path.join(wd, "input.id1"), "wb") as f:
             f.write((r[3] + "\r\n").encode())
         out = oc_run(tool, wd, "identify", 1, 30.0)
+        if r[4] != 0:
+            found[k] = "refused" if out.returncode == 1 and "Date out of range for present package" in out.stderr \
+                else out.stdout + out.stderr
+            continue
         check(out.returncode == 0, "IdCalc: " + out.stderr)
         recs = open(os.path.join(wd, "result.id4"), "rb").read().decode("cp1252")
         found[k] = any(recs[82 * i + 30:82 * i + 36].strip() == str(r[1]) for i in range(len(recs) // 82))
@@ -236,7 +240,9 @@ def span_ends(tool, work, ref, first, last, tmp):
         check(residuals[(k, 1)] <= LIMITS[1], "%s, object %d: nodes %.1f\"" % (label, n, residuals[(k, 1)]))
         check(residuals[(k, 2)] <= 0.1, "%s, object %d: integration %.2f\"" % (label, n, residuals[(k, 2)]))
         if code == 0:
-            check(found[k], "%s, object %d: not identified" % (label, n))
+            check(found[k] is True, "%s, object %d: not identified" % (label, n))
+        else:
+            check(found[k] == "refused", "%s, object %d: the identification gives %s" % (label, n, found[k]))
 
 
 def main():

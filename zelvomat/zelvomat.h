@@ -532,9 +532,12 @@ ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
  *  *first:  set to the line to go on from when the run stops, else left.
  *  cb:      called after every line with (lines done since the first line
  *           of the last new run, total); non-zero stops the run. May be NULL.
- * A line that cannot be parsed (an observatory code that does not read or
- * has no record, a number that does not read), a value that cannot be
- * computed, or a package file or result write that fails during a line stops
+ * A line that the line check (cntl, task 2, system 1) refuses, such as a
+ * date outside the package's dates (1 November of its first year to the end
+ * of March of its last), a line that cannot be parsed (an observatory code
+ * that does not read or has no record, a number that does not read), a
+ * value that cannot be computed, or a package file or result write that
+ * fails during a line stops
  * the run at that line (*status negative, *first = that line, none of its
  * records kept) and errmsg() tells why. Settings, package files, "input.id1" or
  * "result.id4" that cannot be opened: nothing is processed, the counters are

@@ -237,6 +237,29 @@ LineCheck check_line(LineCheckState& st, const ObservatoryListWrites& writes, in
     return r;
 }
 
+Status check_task_line(LibraryState& st, int task, int system, std::string_view line) {
+    const LineCheck r = check_line(st.line_check, st.observatory_writes, task, system, line);
+    if (r.error == CheckError::None) return ok_status();
+    const auto k = static_cast<std::size_t>(checks::code(r.error));
+    std::string text = k < checks::kCheckErrorText.size() ? std::string(io::trim_right(checks::kCheckErrorText[k]))
+                                                          : "Error " + std::to_string(k);
+    if (r.first_col > 0) {
+        // The columns at fault and what they hold (nothing past the text's
+        // length; the line is written with its zero bytes as "\0").
+        const auto from = static_cast<std::size_t>(r.first_col), to = static_cast<std::size_t>(r.last_col);
+        std::string field;
+        for (std::size_t c = from; c <= to; ++c) {
+            const char ch = c <= line.size() ? line[c - 1] : ' ';
+            field += ch == '\0' ? std::string("\\0") : std::string(1, ch);
+        }
+        text += from == to ? " (column " + std::to_string(from)
+                           : " (columns " + std::to_string(from) + "-" + std::to_string(to);
+        text += ": \"" + field + "\")";
+    }
+    if (!r.files.ok()) text += ": " + r.files.message();
+    return error_status(text + ".");
+}
+
 }  // namespace zelvomat
 
 extern "C" ZELVOMAT_API void cntl(int task, int system, int* err, int* firstCol, int* lastCol, int* layout,
