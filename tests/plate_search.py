@@ -384,7 +384,9 @@ def opposition_plates(pkg, code, count, half_ra_min, half_dec_deg, limit):
     """Plates centred on the brightest object within 20 degrees of the point
     opposite the Sun, at dates spread over the package years."""
     plates = []
-    years = list(range(pkg.first_year, pkg.last_year + 1))
+    # The years that the line check takes whole (it takes 1 November of the
+    # first package year to the end of March of the last).
+    years = list(range(pkg.first_year + 1, pkg.last_year)) or [pkg.first_year]
     for i in range(count):
         y = years[i % len(years)]
         # February to November: the opposition files cover the package years
@@ -411,7 +413,9 @@ def random_plates(pkg, code, count, limit, seed=20250320):
     rng = np.random.default_rng(seed)
     special = set(np.frombuffer(pkg.read("uplist"), dtype="<i4").tolist())
     numbers = np.arange(1, pkg.objects + 1)
-    j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1)) - 69.0
+    # 1 November of the first package year, the first date the line check
+    # takes, to 69 days after 1 January of the last.
+    j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1)) - 61.0
     j2 = sum(erfa.cal2jd(pkg.last_year, 1, 1)) + 69.0
     plates = []
     while len(plates) < count:

@@ -485,8 +485,9 @@ typedef int (*ProgressCallback)(int done, int total);
  *  not changed. A continuation passes the three back unchanged. cb(count,
  *  total) is called after every tenth line computed in the call.
  * Failures (errmsg): a file that cannot be read or written, a line of
- * first..last that "input.oc1" does not hold or that cannot be computed (the
- * message names the line); the records written stay, whole, and *count (not
+ * first..last that "input.oc1" does not hold, that the line check (cntl, task
+ * 3, system C) refuses (its text and columns) or that cannot be computed
+ * (the message names the line; the line gets no record); the records written stay, whole, and *count (not
  * negated) and *first tell how far the run went, so that the same call with
  * them goes on from there. When the planetary
  * ephemeris file, "result.oc4" or "input.oc1" cannot be opened, the notes
@@ -564,8 +565,9 @@ ZELVOMAT_API void IdCalc(int *status, int *first, int *last, double tolRA, doubl
  * "No objects" record when none) and "resul2.pl4" (16 bytes per object: the
  * rates of R.A. and Decl., radians per day, doubles); neither file is cut, so
  * the caller empties "result.pl4" first. *found := the number of objects
- * listed. Failure (a plate line that does not read or holds a value out of
- * its field's range, an unknown observatory, a package file missing or
+ * listed. Failure (a plate line that the line check (cntl, task 1, system 1)
+ * refuses, with its text and columns, or that does not read or holds a
+ * value out of its field's range, an unknown observatory, a package file missing or
  * damaged, a date outside the planetary ephemeris file, a place or magnitude
  * that is not a number, a magLimit that is not a number):
  * *found = 0, errmsg(), and the header and results are left as they were

@@ -740,7 +740,7 @@ TEST_F(OcRun, FailuresAreReported) {
              l[1].replace(25, 6, "9E+300");
              write_input(l);
          },
-         0, "", "\"input.oc1\" line 2: The fraction of the day", 1, 2},
+         0, "", "\"input.oc1\" line 2: Format error (column 26: \"9\")", 1, 2},
         {"input a FIFO", [] { zeltest::replace_by_fifo("input.oc1"); }, 0, "resoc99.res",
          "Bad opening of \"Input.oc1\"", 0, 1},
     };

@@ -377,6 +377,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     if (!options) return options.status();
     st.core.task_options = *options;
     st.cached_observatory = {};
+    st.line_check = {};
 
     // Step 3: the settings.
     ZEL_TRY(in_par(st.core));
@@ -484,7 +485,8 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     };
     std::string line;
     auto parse = [&](std::int64_t i) -> Status {
-        const Status s = contr_s1(st, *observatories, line, kTaskOc, c);
+        Status s = check_task_line(st, kTaskOc, c, line);
+        if (s.ok()) s = contr_s1(st, *observatories, line, kTaskOc, c);
         if (!s.ok()) return error_status(line_label(i) + s.message());
         return ok_status();
     };
