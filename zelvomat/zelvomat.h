@@ -296,12 +296,14 @@ ZELVOMAT_API void confl(int *err, int *status);
 
 /* Checks one 80-column observation or plate line (the Minor Planet Center's
  * record: date 16-31 UT, angles 33-55, plate half sizes 59-63 and 67-70 or
- * magnitude 66-69, observatory code 78-80; at most 80 of len characters are
- * read, a shorter line counts as blank-padded).
+ * magnitude 66-69, observatory code 78-80; a shorter line counts as
+ * blank-padded; past column 80 the len characters may hold blanks and a line
+ * end, CR LF, LF or CR, and anything else there is a format error from its
+ * first column to the end of the text).
  *  task: 1 plate line, 2 identification line, 3 O-C line;
  *  system: 1 the first angle is a right ascension in hours, other: degrees.
- * *err := the error code; *firstCol, *lastCol := the columns (1-80) of the
- * faulty field, 0 when the fault has none; *layout := the angles' layout, 1
+ * *err := the error code; *firstCol, *lastCol := the columns of the faulty
+ * field (1-80, or past 80 for a line too long), 0 when the fault has none; *layout := the angles' layout, 1
  * decimal minutes, 2 seconds, 0 when the check stopped before the angles.
  * The date must lie from 1 November of the package's first year to the end of
  * March of its last (tasks 1, 2; "setpar" record 6) or in the years 1800-2100

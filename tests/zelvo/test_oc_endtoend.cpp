@@ -43,33 +43,49 @@ COCResView* active_result(TaskApp& app) {
 
 std::vector<std::string> lines_of(COCResView* v) { return dynamic_cast<fw::LineDocument*>(v->document())->lines; }
 
-TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
-    const std::string pkg = zeltest::small_package_dir();
-    // The test program depends on the package tools: a package that cannot be
-    // built is a failure, not a skip.
-    ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
-    const std::vector<std::string> lines = fixture_lines();
-    ASSERT_EQ(lines.size(), 36u);
+// The main program on the small package's settings in a working directory
+// of its own, through the real library.
+struct OcSession {
     zeltest::ScopedWorkDir work;
-    for (const char* f : {"setpar", "setpath"})
-        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
     fw::ScriptedMessageService boxes;
     fw::ScopedMessageService useBoxes{boxes};
     fw::ScriptedFileDialogService files;
     fw::ScopedFileDialogService useFiles{files};
     ScriptedDialogs dialogs;
     ZelvomatLibrary lib;
-    TaskApp app(lib, work.dir_slash() + "bin/");
-    app.setDialogs(&dialogs);
-    ASSERT_TRUE(app.initInstance());
-    {
-        std::ofstream out(work.path() / "greenwich.oc", std::ios::binary);
-        for (const std::string& l : lines) out << l << "\r\n";
+    TaskApp app{lib, work.dir_slash() + "bin/"};
+
+    // The package's settings and the started program; false when the package
+    // cannot be built (the test program depends on the package tools: a
+    // failure, not a skip).
+    bool start() {
+        const std::string pkg = zeltest::small_package_dir();
+        if (pkg.empty()) return false;
+        for (const char* f : {"setpar", "setpath"})
+            fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+        app.setDialogs(&dialogs);
+        return app.initInstance();
     }
-    boxes.answers.push_back(fw::Answer::Yes);  // create OC1.cfg
-    files.answers.push_back(work.dir_slash() + "greenwich.oc");
-    app.OnTasksOc();
-    fw::ChildFrame* input = app.frame()->activeChildFrame();
+    // The lines as the O-C file name, opened with Tasks|O - C.
+    fw::ChildFrame* openLines(const std::string& name, const std::vector<std::string>& lines) {
+        {
+            std::ofstream out(work.path() / name, std::ios::binary);
+            for (const std::string& l : lines) out << l << "\r\n";
+        }
+        boxes.answers.push_back(fw::Answer::Yes);  // create OC1.cfg
+        files.answers.push_back(work.dir_slash() + name);
+        app.OnTasksOc();
+        return app.frame()->activeChildFrame();
+    }
+};
+
+TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
+    const std::vector<std::string> lines = fixture_lines();
+    ASSERT_EQ(lines.size(), 36u);
+    OcSession s;
+    ASSERT_TRUE(s.start()) << "the small data package cannot be built (see package-small/build.log)";
+    auto& [work, boxes, useBoxes, files, useFiles, dialogs, lib, app] = s;
+    fw::ChildFrame* input = s.openLines("greenwich.oc", lines);
     ASSERT_NE(input, nullptr);
     // Calculation accuracy: integration with every perturbing body.
     OcAccuracySettings acc;
@@ -160,6 +176,27 @@ TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.context().TaskCode, 7);
     EXPECT_EQ(app.context().RowCountDepth, 0);
+}
+
+// A line of the file longer than its 80 columns (10,000 characters) is not
+// computed on its first 80: Calculate O-C stops at it with the check's
+// format error, and Cancel leaves no result.
+TEST(OcEndToEnd, ALineLongerThan80ColumnsIsRefused) {
+    std::vector<std::string> lines = fixture_lines();
+    ASSERT_GE(lines.size(), 2u);
+    lines.resize(2);
+    lines[1] += std::string(9920, '7');
+    OcSession s;
+    ASSERT_TRUE(s.start()) << "the small data package cannot be built (see package-small/build.log)";
+    ASSERT_NE(s.openLines("long.oc", lines), nullptr);
+    s.boxes.shown.clear();
+    s.boxes.answers = {fw::Answer::Ok, fw::Answer::Cancel};
+    s.app.OnOcCalculate();
+    ASSERT_EQ(s.boxes.shown.size(), 2u);
+    EXPECT_EQ(s.boxes.shown[0].text, "Format error in line 2");
+    EXPECT_EQ(s.boxes.shown[1].text, "Try to correct or cancel");
+    EXPECT_EQ(active_result(s.app), nullptr);
+    EXPECT_FALSE(fs::exists(s.work.path() / "result.oc4"));
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ struct LineCheck {
 
 // Checks the first 80 characters of line (a shorter text counts as
 // blank-padded), in this order, stopping at the first fault:
+//  0. a longer text holds only blanks past column 80, before a line end
+//     (CR LF, LF or CR) that may end it (error 1 from the first other
+//     character to the end of the text);
 //  1. the field mask of the task and system, column by column (error 1);
 //  2. the date in columns 16-31 exists in the Gregorian calendar (2);
 //  3. the angle layout: the decimal-minutes point of the first angle (column
