@@ -506,8 +506,11 @@ ZELVOMAT_API void O_C(int code, int model, const int *perturbers, int relSun, in
  * that are no residuals (blank and typed-orbit records, code -1; "Object not
  * found" records, their code) are copied when their code equals obs.
  * *count := the records written; 0 for a missing or empty "result.oc4". A
- * residual record whose numbers or code do not read fails the call (errmsg,
- * *count 0). */
+ * record that the run cannot have written fails the call, naming it (errmsg,
+ * *count 0): a residual record whose numbers or code do not read or whose
+ * residual is blank, a record holding a zero byte, a blank record next to no
+ * typed orbit's heading (the run writes blank records only around a typed
+ * orbit's source record and after its orbit line). */
 ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
 
 /* ---- Identification of observations ---------------------------------------- */

@@ -129,14 +129,20 @@ OcRecordText oc_source_record(bool elements, std::string_view file_name, bool si
     return fitted(rec);
 }
 
-OcRecordText oc_orbit_record(std::string_view name, std::int32_t number) {
-    return fitted(io::pad(name, 18) + " orbit" + io::fmt_i(number, 6));
+namespace {
+// The name in columns 1-18, " orbit" and the orbit's number.
+std::string orbit_words(std::string_view name, std::int32_t number) {
+    using namespace oc_record;
+    return io::pad(name, kOrbitWordCol - 1) + std::string(kOrbitWord) + io::fmt_i(number, 6);
 }
+}  // namespace
+
+OcRecordText oc_orbit_record(std::string_view name, std::int32_t number) { return fitted(orbit_words(name, number)); }
 
 OcRecordText oc_refused_record(std::string_view name, std::int32_t number, std::int32_t status,
                                std::string_view field_label) {
-    const std::string head = io::pad(name, 18) + " orbit" + io::fmt_i(number, 6);
-    const std::string anon = std::string(18, ' ') + " orbit" + io::fmt_i(number, 6);
+    const std::string head = orbit_words(name, number);
+    const std::string anon = orbit_words("", number);
     switch (status) {
         case 1:
             return fitted(head + ", format error: " + io::pad(field_label, 5));
