@@ -426,17 +426,17 @@ ZELVOMAT_API void progr(int *cont, int *interrupted, int *percent, ProgressStepC
  * (radians, 0 .. 2 pi), declination (radians), their rates (radians per day),
  * then: a catalogue object's apparent magnitude; for the Moon its elongation
  * from the Sun in [0, 2 pi) (east of the Sun below pi, west of it 2 pi minus
- * the elongation); 0 for the other bodies. The planetary ephemeris file gives
- * the major bodies within its span, the fallback theory of the data directory
- * outside it; catalogue objects are integrated from their catalogue elements
- * with the planets' perturbations (the library's integration, its legs kept
- * between calls) wherever the ephemeris file covers the way from the
- * catalogue epoch to the date, and move on their osculating elements at the
- * date beyond it.
+ * the elongation); 0 for the other bodies. jd must lie within the span of the
+ * planetary ephemeris file (settings record 6), which gives the major bodies;
+ * catalogue objects are integrated from their catalogue elements with the
+ * planets' perturbations (the library's integration, its legs kept between
+ * calls) wherever the ephemeris file covers the way from the catalogue epoch
+ * to the date, and move on their osculating elements at the date beyond it.
  * out is zeroed first and stays zero for 0, numbers below -12 and the Earth
- * (-3); an object not in the catalogue, a file that cannot be read or is
- * damaged, a jd beyond +-5e8 or a value that cannot be computed (not a
- * number) leaves it zero and errmsg() tells why. */
+ * (-3); a jd outside the ephemeris file (the message names its span), an
+ * object not in the catalogue, a file that cannot be read or is damaged, a
+ * jd beyond +-5e8 or a value that cannot be computed (not a number) leaves it
+ * zero and errmsg() tells why. */
 ZELVOMAT_API void MoonSun(int number, double jd, double *out);
 
 /* Set-up of a track plot of up to three objects (objects[3]: numbers as for
@@ -451,7 +451,8 @@ ZELVOMAT_API void MoonSun(int number, double jd, double *out);
  * and the Earth-Moon barycentre; otherwise a frame fitted to the one object's
  * path, snapped to whole minutes of time and whole degrees (*raTo may pass
  * 2 pi when the path crosses 0h). On failure (ephemeris file not found,
- * object not in the catalogue, a date that is not a date of the calendar, a
+ * object not in the catalogue, a date that is not a date of the calendar or
+ * lies outside the span of the ephemeris file, which the message names, a
  * path that cannot be computed) the outputs are unchanged and errmsg() tells
  * why. */
 ZELVOMAT_API void Track(const int *objects, double date1, double date2, double *step, double *raFrom, double *raTo,

@@ -275,7 +275,7 @@ TEST_F(DamagedPackage, ValuesThatAreNotNumbersAreErrors) {
         {"NaN yearly elements, identification", [] { fill_doubles("el/el2025", 0, kNaN); }, run_idcalc, "el2025"},
         {"NaN yearly elements, plate search", [] { fill_doubles("el/el2025", 0, kNaN); }, run_pltcalc, "el2025"},
         {"NaN yearly elements, ephemeris", [] { fill_doubles("el/el2025", 0, kNaN); }, run_progr, "el2025"},
-        {"NaN catalogue elements", [] { fill_doubles("el/elitel", 0, kNaN); }, [] { return run_moonsun(1, 2440000.5); },
+        {"NaN catalogue elements", [] { fill_doubles("el/elitel", 0, kNaN); }, [] { return run_moonsun(1, kJan15); },
          "elitel"},
         {"NaN constants of observatory 000", [] { patch("el/observat.dat", 2, kNaN); }, run_progr,
          "The record of observatory 000 in "},
