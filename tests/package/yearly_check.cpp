@@ -299,7 +299,7 @@ Vec3 earth_at(CoreState& core, double jd) {
 // lack the perturbations of dt days: about a dt^2 / 2 with a perturbing
 // acceleration a of a few 1e-8 AU/day^2 (Jupiter on a main-belt orbit), so
 // about 1e-6 AU at dt = 7.5 days. Measured on the small package: at most
-// 4.5e-7 AU and 0.055" seen from the Earth. Tolerances: 1.5e-6 AU and 0.25"
+// 7.1e-7 AU and 0.066" seen from the Earth. Tolerances: 1.5e-6 AU and 0.25"
 // for sets 15 days apart; the same for (433) Eros with sets 10 days apart,
 // which passes no planet closely in these years.
 TEST_F(PackageYears, PositionsAgreeWithDirectIntegration) {
