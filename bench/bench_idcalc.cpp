@@ -14,7 +14,8 @@
 //
 // Uses the package of ZELVO_PACKAGE_WORK, else of the current directory, else
 // the full package of the build tree (build/package/work). The runs take
-// place in a temporary working directory.
+// place in a working directory of their own under TMPDIR (else /tmp),
+// removed when the program ends.
 //
 // Beside it, Project Pluto's astcheck (Debian pluto-lunar,
 // /usr/lib/pluto/lunar/astcheck, or ZELVO_ASTCHECK) on the same objects:
@@ -69,6 +70,26 @@ struct Night {
     fs::path dir;
 };
 
+// The runs' working directory, removed with everything in it when the
+// program ends (after going back to where it started).
+struct ScratchDir {
+    fs::path path;
+    fs::path home = fs::current_path();
+    ScratchDir() = default;
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    ~ScratchDir() {
+        if (path.empty()) return;
+        std::error_code ec;
+        fs::current_path(home, ec);
+        fs::remove_all(path, ec);
+    }
+};
+ScratchDir& scratch_dir() {
+    static ScratchDir dir;
+    return dir;
+}
+
 std::string line_text(int n, int y, int m, int d, double frac, double ra, double dec) {
     const double ra_s = std::round(norm2pi(ra) * kDegPerRad * 240.0 * 100.0) / 100.0;  // seconds of time
     const int rh = static_cast<int>(ra_s / 3600.0), rm = static_cast<int>((ra_s - rh * 3600.0) / 60.0);
@@ -100,11 +121,15 @@ Night& night() {
             r.why = "no data package (set ZELVO_PACKAGE_WORK to a package's work directory)";
             return r;
         }
-        char tmpl[] = "/tmp/zelvo-bench-idcalc-XXXXXX";
-        if (::mkdtemp(tmpl) == nullptr) {
-            r.why = "no temporary directory";
+        std::error_code ec;
+        const fs::path tmp = fs::temp_directory_path(ec);  // TMPDIR, else /tmp
+        std::string tmpl = ((ec ? fs::path("/tmp") : tmp) / "zelvo-bench-idcalc-XXXXXX").string();
+        ScratchDir& scratch = scratch_dir();
+        if (::mkdtemp(tmpl.data()) == nullptr) {
+            r.why = "no temporary directory in " + tmpl;
             return r;
         }
+        scratch.path = tmpl;
         r.dir = tmpl;
         fs::copy_file(work / "setpar", r.dir / "setpar");
         fs::current_path(r.dir);

@@ -162,14 +162,14 @@ def object_elements(pkg, tt):
     their epoch: the set of the yearly files whose epoch lies nearest tt
     (the years around the date's), or the catalogue's own elements when the
     date lies outside the span the yearly files serve (from 70 days before
-    1 January of the year after the first package year to 70 days after
+    1 January of the year after the first package year to 100 days after
     1 January of the last one) or no set is within half a year."""
     el = pkg.el.copy()
     epoch = np.full(pkg.objects, pkg.epoch)
     year = int(erfa.jd2cal(tt, 0.0)[0])
     j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1))
     j2 = sum(erfa.cal2jd(pkg.last_year, 1, 1))
-    if j1 - 70.0 <= tt < j2 + 70.0:
+    if j1 - 70.0 <= tt < j2 + 100.0:
         best = np.full(pkg.objects, 183.0)
         for y in (year - 1, year, year + 1):
             if not pkg.first_year <= y <= pkg.last_year:
@@ -384,7 +384,9 @@ def opposition_plates(pkg, code, count, half_ra_min, half_dec_deg, limit):
     """Plates centred on the brightest object within 20 degrees of the point
     opposite the Sun, at dates spread over the package years."""
     plates = []
-    years = list(range(pkg.first_year, pkg.last_year + 1))
+    # The years that the line check takes whole (it takes 1 November of the
+    # first package year to the end of March of the last).
+    years = list(range(pkg.first_year + 1, pkg.last_year)) or [pkg.first_year]
     for i in range(count):
         y = years[i % len(years)]
         # February to November: the opposition files cover the package years
@@ -411,7 +413,9 @@ def random_plates(pkg, code, count, limit, seed=20250320):
     rng = np.random.default_rng(seed)
     special = set(np.frombuffer(pkg.read("uplist"), dtype="<i4").tolist())
     numbers = np.arange(1, pkg.objects + 1)
-    j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1)) - 69.0
+    # 1 November of the first package year, the first date the line check
+    # takes, to 69 days after 1 January of the last.
+    j1 = sum(erfa.cal2jd(pkg.first_year + 1, 1, 1)) - 61.0
     j2 = sum(erfa.cal2jd(pkg.last_year, 1, 1)) + 69.0
     plates = []
     while len(plates) < count:

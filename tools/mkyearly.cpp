@@ -58,14 +58,24 @@
 //     the catalogue elements) once in the year: kWindowSets sets kWindowSpacing days apart, centred
 //     on the opposition; they cover the opposition +-60 days, and a date in
 //     that window lies within 60/count days of a set, which is what the
-//     element search accepts. No opposition in the year: no sets.
+//     element search accepts.
 //   - a near-Earth object (perihelion within 1.3 AU; its "opposition" gives
 //     no useful window) or an object with two oppositions in the year:
-//     kYearSets sets kYearSpacing days apart through the whole year. These
-//     objects follow all window objects in "el<YYYY>", and the year's
-//     settings record 8 value (element_values) is the number of window sets,
-//     so that the element search accepts their sets at any date of the year:
-//     no date of the year lies more than kYearSpacing/2 days from a set.
+//     kYearSets sets kYearSpacing days apart through the whole year;
+//   - any other object without an opposition in the year (its synodic period
+//     exceeds a year, or the catalogue orbit gives none): kGapSets sets
+//     kWindowSpacing days apart, as close as the sets of a window, centred on
+//     the middle of the year (10 days from its ends: none reaches into the
+//     next year, whose own sets the search takes). The element search takes
+//     a set of the date's own year first; without these a date of such a
+//     year would be served by a set of a neighbouring year up to seven months
+//     away ((6) Hebe in 2026: 216 days, and 33" off by two-body motion from
+//     it).
+//   The objects with sets through the year follow all window objects in
+//   "el<YYYY>", and the year's settings record 8 value (element_values) is
+//   the number of window sets, so that the element search accepts their
+//   sets at any date of the year: no date of the year lies more than half
+//   their spacing from a set.
 // OUT_VALUES receives element_values.
 //
 // "years" with --numbered or --hmax H computes sets only for the numbered
@@ -138,6 +148,7 @@ constexpr int kWindowSets = 8;                // sets around one opposition
 constexpr double kWindowSpacing = 15.0;       // days: 8 x 15 = 120 days, opposition +-60
 constexpr int kYearSets = 37;                 // sets through a whole year
 constexpr double kYearSpacing = 10.0;         // days, the first 5 days after 1 January
+constexpr int kGapSets = 24;                  // kWindowSpacing apart through a year without opposition
 constexpr double kNearEarthPerihelion = 1.3;  // AU
 
 [[noreturn]] void die(const std::string& why) {
@@ -723,7 +734,7 @@ std::vector<double> oppositions(CoreState& core, const OrbitElements& el, double
 }
 
 struct YearPlan {
-    int group = 0;  // 0 no sets, 1 opposition window, 2 whole year
+    int group = 0;  // 0 no sets, 1 opposition window, 2 whole year, 3 whole year without opposition
     std::vector<double> epochs;
     std::vector<ElementSet> sets;
 };
@@ -765,7 +776,8 @@ std::vector<std::int32_t> limited(const std::string& dir, const std::vector<std:
 
 // Assembles the yearly files from the workers' scratch files
 // OUT_VALUES.part0 .. part<jobs - 1>: per object its number, then per year
-// the group (0 none, 1 around the opposition, 2 through the year), the count
+// the group (0 none, 1 around the opposition, 2 through the year, 3 through a
+// year without opposition, assembled with the second), the count
 // and the sets; -1 and the worker's force evaluations end a file. The files
 // are mapped, not read into memory, and each object's place is kept, so that
 // each year is written from them in turn (the objects around oppositions
@@ -813,7 +825,7 @@ int assemble_years(const std::string& dir, const std::string& out_values, std::i
         YearlyElementsWriter w(objects);
         w.reserve(year_sets[y]);
         std::int64_t window_sets = 0;
-        std::int32_t objs[3] = {0, 0, 0};
+        std::int32_t objs[4] = {0, 0, 0, 0};
         for (int group : {1, 2}) {
             for (std::int32_t n = 1; n <= objects; ++n) {
                 const io::Bytes b = where[static_cast<std::size_t>(n - 1)];
@@ -823,12 +835,13 @@ int assemble_years(const std::string& dir, const std::string& out_values, std::i
                     r.i32();
                     r.skip(static_cast<std::size_t>(r.i32()) * yearly::kSetWords * 8);
                 }
-                if (r.i32() != group) continue;
+                const std::int32_t g = r.i32();
+                if (g != group && !(group == 2 && g == 3)) continue;
                 sets.resize(static_cast<std::size_t>(r.i32()));
                 for (ElementSet& set : sets)
                     for (double& x : set) x = r.f64();
                 if (Status s = w.add(n, sets); !s) die(s.message());
-                ++objs[group];
+                ++objs[g];
             }
             if (group == 1) window_sets = w.set_count();
         }
@@ -838,9 +851,12 @@ int assemble_years(const std::string& dir, const std::string& out_values, std::i
         if (Status s = w.write(dir, year); !s) die(s.message());
         vals << ' ' << window_sets;
         std::fprintf(
-            stderr, "mkyearly: %d: %d objects with %lld sets around opposition, %d with %lld sets through the year%s\n",
-            year, objs[1], static_cast<long long>(window_sets), objs[2],
-            static_cast<long long>(w.set_count() - window_sets), w.wide() ? "; wide index (8-byte words)" : "");
+            stderr,
+            "mkyearly: %d: %d objects with %lld sets around opposition, %d with %lld sets through the year (%d of "
+            "them for want of an opposition in it)%s\n",
+            year, objs[1], static_cast<long long>(window_sets), objs[2] + objs[3],
+            static_cast<long long>(w.set_count() - window_sets), objs[3],
+            w.wide() ? "; wide index (8-byte words)" : "");
     }
     vals << "\n";
     write_values(out_values, vals.str());
@@ -932,6 +948,10 @@ int run_years(CoreState& core, const std::string& dir, const std::string& out_va
                     const double centre = std::floor(here[0] - 0.5) + 0.5;  // 0h of the day of opposition
                     for (int s = 0; s < kWindowSets; ++s)
                         p.epochs.push_back(centre + kWindowSpacing * (s - (kWindowSets - 1) / 2.0));
+                } else {
+                    p.group = 3;
+                    const double first = 0.5 * (year_start[y + 1] - year_start[y] - kWindowSpacing * (kGapSets - 1));
+                    for (int s = 0; s < kGapSets; ++s) p.epochs.push_back(year_start[y] + first + kWindowSpacing * s);
                 }
             }
 

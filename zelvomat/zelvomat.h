@@ -296,12 +296,14 @@ ZELVOMAT_API void confl(int *err, int *status);
 
 /* Checks one 80-column observation or plate line (the Minor Planet Center's
  * record: date 16-31 UT, angles 33-55, plate half sizes 59-63 and 67-70 or
- * magnitude 66-69, observatory code 78-80; at most 80 of len characters are
- * read, a shorter line counts as blank-padded).
+ * magnitude 66-69, observatory code 78-80; a shorter line counts as
+ * blank-padded; past column 80 the len characters may hold blanks and a line
+ * end, CR LF, LF or CR, and anything else there is a format error from its
+ * first column to the end of the text).
  *  task: 1 plate line, 2 identification line, 3 O-C line;
  *  system: 1 the first angle is a right ascension in hours, other: degrees.
- * *err := the error code; *firstCol, *lastCol := the columns (1-80) of the
- * faulty field, 0 when the fault has none; *layout := the angles' layout, 1
+ * *err := the error code; *firstCol, *lastCol := the columns of the faulty
+ * field (1-80, or past 80 for a line too long), 0 when the fault has none; *layout := the angles' layout, 1
  * decimal minutes, 2 seconds, 0 when the check stopped before the angles.
  * The date must lie from 1 November of the package's first year to the end of
  * March of its last (tasks 1, 2; "setpar" record 6) or in the years 1800-2100
@@ -424,17 +426,17 @@ ZELVOMAT_API void progr(int *cont, int *interrupted, int *percent, ProgressStepC
  * (radians, 0 .. 2 pi), declination (radians), their rates (radians per day),
  * then: a catalogue object's apparent magnitude; for the Moon its elongation
  * from the Sun in [0, 2 pi) (east of the Sun below pi, west of it 2 pi minus
- * the elongation); 0 for the other bodies. The planetary ephemeris file gives
- * the major bodies within its span, the fallback theory of the data directory
- * outside it; catalogue objects are integrated from their catalogue elements
- * with the planets' perturbations (the library's integration, its legs kept
- * between calls) wherever the ephemeris file covers the way from the
- * catalogue epoch to the date, and move on their osculating elements at the
- * date beyond it.
+ * the elongation); 0 for the other bodies. jd must lie within the span of the
+ * planetary ephemeris file (settings record 6), which gives the major bodies;
+ * catalogue objects are integrated from their catalogue elements with the
+ * planets' perturbations (the library's integration, its legs kept between
+ * calls) wherever the ephemeris file covers the way from the catalogue epoch
+ * to the date, and move on their osculating elements at the date beyond it.
  * out is zeroed first and stays zero for 0, numbers below -12 and the Earth
- * (-3); an object not in the catalogue, a file that cannot be read or is
- * damaged, a jd beyond +-5e8 or a value that cannot be computed (not a
- * number) leaves it zero and errmsg() tells why. */
+ * (-3); a jd outside the ephemeris file (the message names its span), an
+ * object not in the catalogue, a file that cannot be read or is damaged, a
+ * jd beyond +-5e8 or a value that cannot be computed (not a number) leaves it
+ * zero and errmsg() tells why. */
 ZELVOMAT_API void MoonSun(int number, double jd, double *out);
 
 /* Set-up of a track plot of up to three objects (objects[3]: numbers as for
@@ -449,7 +451,8 @@ ZELVOMAT_API void MoonSun(int number, double jd, double *out);
  * and the Earth-Moon barycentre; otherwise a frame fitted to the one object's
  * path, snapped to whole minutes of time and whole degrees (*raTo may pass
  * 2 pi when the path crosses 0h). On failure (ephemeris file not found,
- * object not in the catalogue, a date that is not a date of the calendar, a
+ * object not in the catalogue, a date that is not a date of the calendar or
+ * lies outside the span of the ephemeris file, which the message names, a
  * path that cannot be computed) the outputs are unchanged and errmsg() tells
  * why. */
 ZELVOMAT_API void Track(const int *objects, double date1, double date2, double *step, double *raFrom, double *raTo,
@@ -485,8 +488,9 @@ typedef int (*ProgressCallback)(int done, int total);
  *  not changed. A continuation passes the three back unchanged. cb(count,
  *  total) is called after every tenth line computed in the call.
  * Failures (errmsg): a file that cannot be read or written, a line of
- * first..last that "input.oc1" does not hold or that cannot be computed (the
- * message names the line); the records written stay, whole, and *count (not
+ * first..last that "input.oc1" does not hold, that the line check (cntl, task
+ * 3, system C) refuses (its text and columns) or that cannot be computed
+ * (the message names the line; the line gets no record); the records written stay, whole, and *count (not
  * negated) and *first tell how far the run went, so that the same call with
  * them goes on from there. When the planetary
  * ephemeris file, "result.oc4" or "input.oc1" cannot be opened, the notes
@@ -503,8 +507,11 @@ ZELVOMAT_API void O_C(int code, int model, const int *perturbers, int relSun, in
  * that are no residuals (blank and typed-orbit records, code -1; "Object not
  * found" records, their code) are copied when their code equals obs.
  * *count := the records written; 0 for a missing or empty "result.oc4". A
- * residual record whose numbers or code do not read fails the call (errmsg,
- * *count 0). */
+ * record that the run cannot have written fails the call, naming it (errmsg,
+ * *count 0): a residual record whose numbers or code do not read or whose
+ * residual is blank, a record holding a zero byte, a blank record next to no
+ * typed orbit's heading (the run writes blank records only around a typed
+ * orbit's source record and after its orbit line). */
 ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
 
 /* ---- Identification of observations ---------------------------------------- */
@@ -532,9 +539,12 @@ ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
  *  *first:  set to the line to go on from when the run stops, else left.
  *  cb:      called after every line with (lines done since the first line
  *           of the last new run, total); non-zero stops the run. May be NULL.
- * A line that cannot be parsed (an observatory code that does not read or
- * has no record, a number that does not read), a value that cannot be
- * computed, or a package file or result write that fails during a line stops
+ * A line that the line check (cntl, task 2, system 1) refuses, such as a
+ * date outside the package's dates (1 November of its first year to the end
+ * of March of its last), a line that cannot be parsed (an observatory code
+ * that does not read or has no record, a number that does not read), a
+ * value that cannot be computed, or a package file or result write that
+ * fails during a line stops
  * the run at that line (*status negative, *first = that line, none of its
  * records kept) and errmsg() tells why. Settings, package files, "input.id1" or
  * "result.id4" that cannot be opened: nothing is processed, the counters are
@@ -561,8 +571,9 @@ ZELVOMAT_API void IdCalc(int *status, int *first, int *last, double tolRA, doubl
  * "No objects" record when none) and "resul2.pl4" (16 bytes per object: the
  * rates of R.A. and Decl., radians per day, doubles); neither file is cut, so
  * the caller empties "result.pl4" first. *found := the number of objects
- * listed. Failure (a plate line that does not read or holds a value out of
- * its field's range, an unknown observatory, a package file missing or
+ * listed. Failure (a plate line that the line check (cntl, task 1, system 1)
+ * refuses, with its text and columns, or that does not read or holds a
+ * value out of its field's range, an unknown observatory, a package file missing or
  * damaged, a date outside the planetary ephemeris file, a place or magnitude
  * that is not a number, a magLimit that is not a number):
  * *found = 0, errmsg(), and the header and results are left as they were

@@ -128,9 +128,17 @@ protected:
 
 // The layout that settings record 8 relies on: objects with sets around an
 // opposition first, each with its sets spaced evenly over 120 days; then
-// the objects with sets through the whole year, beyond the record 8 value.
+// the objects with sets through the whole year, beyond the record 8 value:
+// near-Earth objects 10 days apart from 5 days after 1 January, the others,
+// in a year without an opposition, 15 days apart as in a window, centred on
+// the middle of the year (23 x 15 days leave 10 days, or 10.5 in a leap
+// year, at each end; none reaches into the next year, where the search
+// takes the year's own sets). Every object has its sets in
+// every year: no date of the package years is left to a set of another year
+// months away.
 TEST_F(PackageYears, RecordEightSeparatesWindowsFromWholeYears) {
     const PackageInfo& p = state_.core.package;
+    int without_opposition = 0;
     for (int y = p.first_year; y <= p.last_year; ++y) {
         SCOPED_TRACE(y);
         const std::size_t k = static_cast<std::size_t>(y - p.first_year);
@@ -139,7 +147,7 @@ TEST_F(PackageYears, RecordEightSeparatesWindowsFromWholeYears) {
         int windows = 0, whole = 0;
         for (std::int32_t n : objects()) {
             const ObjectYear o = years_[k].of(n);
-            if (o.sets.empty()) continue;
+            ASSERT_GE(o.sets.size(), 2u) << "object " << n;
             const auto count = static_cast<double>(o.sets.size());
             const double spacing = o.sets[1][0] - o.sets[0][0];
             if (o.first <= v) {
@@ -149,32 +157,46 @@ TEST_F(PackageYears, RecordEightSeparatesWindowsFromWholeYears) {
                 EXPECT_LE(spacing / 2.0, 60.0 / count) << "object " << n;
             } else {
                 ++whole;
-                EXPECT_LE(o.sets.front()[0], jan1(y) + spacing / 2.0) << "object " << n;
-                EXPECT_GE(o.sets.back()[0], jan1(y + 1) - spacing / 2.0) << "object " << n;
+                // The largest distance from a date of the year to a set.
+                double reach = spacing / 2.0;
+                if (spacing == 15.0) {
+                    ++without_opposition;
+                    reach = 0.5 * (jan1(y + 1) - jan1(y) - 23.0 * 15.0);
+                    EXPECT_EQ(o.sets.size(), 24u) << "object " << n;
+                    EXPECT_NEAR(o.sets.front()[0] - jan1(y), reach, 1e-9) << "object " << n;
+                }
+                EXPECT_LE(o.sets.front()[0], jan1(y) + reach) << "object " << n;
+                EXPECT_GE(o.sets.back()[0], jan1(y + 1) - reach) << "object " << n;
             }
             for (std::size_t s = 1; s < o.sets.size(); ++s) EXPECT_NEAR(o.sets[s][0] - o.sets[s - 1][0], spacing, 1e-9);
         }
         EXPECT_GT(windows, 10);
         EXPECT_GE(whole, 1);  // (433) Eros
     }
+    EXPECT_GT(without_opposition, 0);
 }
 
 // Every day of every window, and every day of a whole-year object's year,
-// that the yearly files serve (J1 - 70 days to J2 + 70 days): the search
+// that the yearly files serve (J1 - 70 days to J2 + 100 days): the search
 // accepts a set that lies within half its spacing of the date (near the turn
 // of a year the set of the date's own year, which need not be the nearest
-// of all). Dates more than 100 days from every set are not accepted.
+// of all); in a year of sets through the whole year, beyond the record 8
+// value, the nearest of them at any date of the year. Dates more than 100
+// days from every set are not accepted.
 TEST_F(PackageYears, SearchAcceptsTheSetsThroughTheYears) {
     const PackageInfo& p = state_.core.package;
-    const double from = p.j1 - 70.0, to = p.j2 + 70.0;
+    const double from = p.j1 - 70.0, to = p.j2 + 100.0;
     int accepted = 0, refused = 0;
     for (std::int32_t n : objects()) {
-        // All sets of the object, each with half its spacing.
+        // All sets of the object, each with half its spacing; and the years
+        // whose sets are accepted at any of their dates.
         std::vector<std::pair<ElementSet, double>> sets;
-        for (const YearFiles& f : years_) {
-            const ObjectYear o = f.of(n);
+        std::vector<std::vector<ElementSet>> whole_year(years_.size());
+        for (std::size_t k = 0; k < years_.size(); ++k) {
+            const ObjectYear o = years_[k].of(n);
             for (const ElementSet& s : o.sets)
                 sets.push_back({s, o.sets.size() > 1 ? (o.sets[1][0] - o.sets[0][0]) / 2.0 : 0.0});
+            if (o.first > settings_.element_values[k]) whole_year[k] = o.sets;
         }
         for (double jd = std::floor(from) + 0.5; jd < to; jd += 1.0) {
             SCOPED_TRACE("object " + std::to_string(n) + " JD " + std::to_string(jd));
@@ -183,6 +205,13 @@ TEST_F(PackageYears, SearchAcceptsTheSetsThroughTheYears) {
             for (const auto& [set, half] : sets) {
                 nearest = std::min(nearest, std::abs(set[0] - jd));
                 if (std::abs(set[0] - jd) <= half) covering.push_back(set);
+            }
+            for (std::size_t k = 0; k < years_.size(); ++k) {
+                const int y = p.first_year + static_cast<int>(k);
+                if (whole_year[k].empty() || jd < jan1(y) || jd >= jan1(y + 1)) continue;
+                covering = {*std::min_element(whole_year[k].begin(), whole_year[k].end(), [&](auto& a, auto& b) {
+                    return std::abs(a[0] - jd) < std::abs(b[0] - jd);
+                })};
             }
             OrbitElementsArray el{};
             ElementFlags flags;
@@ -270,13 +299,13 @@ Vec3 earth_at(CoreState& core, double jd) {
 // lack the perturbations of dt days: about a dt^2 / 2 with a perturbing
 // acceleration a of a few 1e-8 AU/day^2 (Jupiter on a main-belt orbit), so
 // about 1e-6 AU at dt = 7.5 days. Measured on the small package: at most
-// 4.5e-7 AU and 0.055" seen from the Earth. Tolerances: 1.5e-6 AU and 0.25"
+// 7.1e-7 AU and 0.066" seen from the Earth. Tolerances: 1.5e-6 AU and 0.25"
 // for sets 15 days apart; the same for (433) Eros with sets 10 days apart,
 // which passes no planet closely in these years.
 TEST_F(PackageYears, PositionsAgreeWithDirectIntegration) {
     const double epoch = state_.core.package.catalogue_epoch;
     const PackageInfo& p = state_.core.package;
-    const double from = p.j1 - 70.0, to = p.j2 + 70.0;
+    const double from = p.j1 - 70.0, to = p.j2 + 100.0;
     std::vector<std::int32_t> chosen = {3, 7, 433, 881};
     const std::vector<std::int32_t> all = objects();
     chosen.push_back(all.back());  // an unnumbered object

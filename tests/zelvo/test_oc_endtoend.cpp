@@ -239,4 +239,33 @@ TEST(OcEndToEnd, EachWindowSavesAndSelectsUnderTheHeadOfItsOwnRun) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A line of the file longer than its 80 columns (10,000 characters) is not
+// computed on its first 80: Calculate O-C stops at it with the check's
+// format error, and Cancel leaves no result.
+TEST(OcEndToEnd, ALineLongerThan80ColumnsIsRefused) {
+    std::vector<std::string> lines = fixture_lines();
+    ASSERT_GE(lines.size(), 2u);
+    lines.resize(2);
+    lines[1] += std::string(9920, '7');
+    SmallPackageStarted s;
+    ASSERT_FALSE(s.pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
+    ASSERT_TRUE(s.started);
+    {
+        std::ofstream out(s.work.path() / "long.oc", std::ios::binary);
+        for (const std::string& l : lines) out << l << "\r\n";
+    }
+    s.boxes.answers.push_back(fw::Answer::Yes);  // create OC1.cfg
+    s.files.answers.push_back(s.work.dir_slash() + "long.oc");
+    s.app.OnTasksOc();
+    ASSERT_NE(s.app.frame()->activeChildFrame(), nullptr);
+    s.boxes.shown.clear();
+    s.boxes.answers = {fw::Answer::Ok, fw::Answer::Cancel};
+    s.app.OnOcCalculate();
+    ASSERT_EQ(s.boxes.shown.size(), 2u);
+    EXPECT_EQ(s.boxes.shown[0].text, "Format error in line 2");
+    EXPECT_EQ(s.boxes.shown[1].text, "Try to correct or cancel");
+    EXPECT_EQ(active_result(s.app), nullptr);
+    EXPECT_FALSE(fs::exists(s.work.path() / "result.oc4"));
+}
+
 }  // namespace

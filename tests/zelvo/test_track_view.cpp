@@ -745,6 +745,93 @@ TEST(TrackPicture, SunAndMoonOfTheLibraryAgreeWithErfa) {
     lib.Closlae();
 }
 
+// ---- The real library: dates outside the planetary ephemeris file ------------------------
+
+// Before and after the planetary ephemeris file the Sun, the Moon and the
+// objects would come from the fallback theory and two-body motion (Ceres in
+// 1950 five degrees off): the input dialog refuses such dates with the
+// library's message, which names the file's span (the small package's file,
+// read here from the settings' record 6), and the window draws no track at
+// dates that came past the dialog.
+TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
+    const std::string pkg = zeltest::small_package_dir();
+    ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
+    zeltest::ScopedWorkDir work;
+    for (const char* f : {"setpar", "setpath"})
+        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+    const std::vector<std::uint8_t> settings = read_bytes((work.path() / "setpar").string());
+    ASSERT_GE(settings.size(), 440u);
+    double first = 0.0, last = 0.0;
+    std::memcpy(&first, settings.data() + 5 * 80 + 24, 8);
+    std::memcpy(&last, settings.data() + 5 * 80 + 32, 8);
+    ASSERT_LT(first, last);
+    const std::string span = "lies outside the planetary ephemeris file, which spans " + zeltest::iso_date(first) +
+                             " to " + zeltest::iso_date(last);
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    ZelvomatLibrary lib;
+    ASSERT_EQ(lib.inpo(), "");
+
+    struct Case {
+        const char* what;
+        int y1, m1, d1, y2, m2, d2;
+        bool taken;
+        int field;  // the date at fault: 0 the initial, 3 the final
+    };
+    const Case cases[] = {
+        {"1950", 1950, 1, 1, 1950, 6, 1, false, 0},
+        {"2070", 2070, 1, 1, 2070, 3, 1, false, 0},
+        {"2025 to 2070", 2025, 1, 1, 2070, 1, 1, false, 3},
+        {"2025", 2025, 1, 1, 2025, 5, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTraceInputDlg dlg(lib);
+        dlg.objects = {"1", "", ""};
+        dlg.year1 = c.y1, dlg.month1 = c.m1, dlg.day1 = c.d1;
+        dlg.year2 = c.y2, dlg.month2 = c.m2, dlg.day2 = c.d2;
+        dlg.updateData(false);
+        boxes.shown.clear();
+        EXPECT_EQ(dlg.updateData(true), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(boxes.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const int y = c.field == 0 ? c.y1 : c.y2, m = c.field == 0 ? c.m1 : c.m2, d = c.field == 0 ? c.d1 : c.d2;
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, d);
+        EXPECT_NE(boxes.shown[0].text.find(std::string("(") + date + ") " + span), std::string::npos)
+            << boxes.shown[0].text;
+    }
+
+    // Dates that reach the window past the dialog: the library's Track
+    // refuses them, the window says so and draws no track.
+    AppContext ctx;
+    auto view = std::make_unique<CTraceView>(ctx, lib);
+    QWidget* w = view->createWidget(nullptr);
+    view->resized(700, 500);
+    view->onInitialUpdate();
+    view->runDialog = [](fw::Dialog& d) {
+        auto& in = dynamic_cast<CTraceInputDlg&>(d);
+        in.objects = {"1", "", ""};
+        in.year1 = 1950, in.month1 = 1, in.day1 = 1;
+        in.year2 = 1950, in.month2 = 6, in.day2 = 1;
+        return fw::kIdOk;
+    };
+    boxes.shown.clear();
+    view->OnTracksInputData();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("The first date of the track, JD 2433282.5 (1950-01-01) " + span, 0), 0u)
+        << boxes.shown[0].text;
+    EXPECT_FALSE(view->drawingRunning());
+    EXPECT_FALSE(view->commandsEnabled());
+    EXPECT_TRUE(view->picture().FrameOnly);
+    view.reset();
+    delete w;
+    lib.Closlae();
+}
+
 // ---- The window ------------------------------------------------------------------------
 
 struct ViewFixture {

@@ -12,11 +12,13 @@
 // find the marker file "ready".
 #pragma once
 
+#include <erfa.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -121,6 +123,17 @@ inline bool load_small_package(const std::string& pkg, zelvomat::CoreState& core
 // A test on the small package: a fresh library state current on the test's
 // thread, the package's settings and catalogue loaded into it, in a working
 // directory of its own. Skipped when the package cannot be built.
+// "1959-12-10" of a Julian date, by ERFA's calendar: the dates of the
+// library's messages on the span of the planetary ephemeris file.
+inline std::string iso_date(double jd) {
+    int y = 0, m = 0, d = 0;
+    double f = 0.0;
+    EXPECT_EQ(eraJd2cal(jd, 0.0, &y, &m, &d, &f), 0);
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, m, d);
+    return b;
+}
+
 class SmallPackageTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -275,7 +275,7 @@ TEST_F(DamagedPackage, ValuesThatAreNotNumbersAreErrors) {
         {"NaN yearly elements, identification", [] { fill_doubles("el/el2025", 0, kNaN); }, run_idcalc, "el2025"},
         {"NaN yearly elements, plate search", [] { fill_doubles("el/el2025", 0, kNaN); }, run_pltcalc, "el2025"},
         {"NaN yearly elements, ephemeris", [] { fill_doubles("el/el2025", 0, kNaN); }, run_progr, "el2025"},
-        {"NaN catalogue elements", [] { fill_doubles("el/elitel", 0, kNaN); }, [] { return run_moonsun(1, 2440000.5); },
+        {"NaN catalogue elements", [] { fill_doubles("el/elitel", 0, kNaN); }, [] { return run_moonsun(1, kJan15); },
          "elitel"},
         {"NaN constants of observatory 000", [] { patch("el/observat.dat", 2, kNaN); }, run_progr,
          "The record of observatory 000 in "},
@@ -379,13 +379,15 @@ TEST_F(DamagedPackage, NumbersOutOfRangeAreRefused) {
         };
     };
     const Case cases[] = {
-        {"day fraction 9E+300", idcalc_with(26, "9E+300"), "fraction of the day"},
-        {"R.A. seconds 9E+300", idcalc_with(38, "9E+300"), "right ascension"},
-        {"declination 99 degrees", idcalc_with(46, "99"), "second angle"},
-        {"magnitude 9E99", idcalc_with(66, "9E99"), "magnitude"},
-        {"plate size 9E+99", pltcalc_with(59, "9E+99"), "plate size in R.A."},
-        {"plate day fraction -9E300", pltcalc_with(26, "-9E300"), "fraction of the day"},
-        {"plate Decl. size 80", pltcalc_with(67, "80.0"), "plate size in Decl."},
+        // The identification and the plate search run the line check first:
+        // its answer.
+        {"day fraction 9E+300", idcalc_with(26, "9E+300"), "Format error (column 26"},
+        {"R.A. seconds 9E+300", idcalc_with(38, "9E+300"), "Format error (column 38"},
+        {"declination 99 degrees", idcalc_with(46, "99"), "Data out of range (columns 45-55"},
+        {"magnitude 9E99", idcalc_with(66, "9E99"), "Format error (column 67"},
+        {"plate size 9E+99", pltcalc_with(59, "9E+99"), "Format error (column 60"},
+        {"plate day fraction -9E300", pltcalc_with(26, "-9E300"), "Format error (column 26"},
+        {"plate Decl. size 80", pltcalc_with(67, "80.0"), "Dimension of plate in Decl. is too great (columns 67-70"},
         {"near-opposition step 1e-300",
          progr_with([](EphTaskRecord& r) { r.store_opposition_interval("2025", " 60", "1.0E-300"); }), "step"},
         {"interval step 1e-12",

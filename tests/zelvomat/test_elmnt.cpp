@@ -149,7 +149,10 @@ TEST(ElmntDates, PackageSpanFromErfa) {
     EXPECT_EQ(core.package.j2, J2);
 }
 
-// Dates at the ends of the package span widened by 70 days.
+// Dates at the ends of the package span, widened by 70 days before J1 and
+// by 100 days after J2: the yearly files serve every date that the line
+// check takes (1 November of the first package year to the end of March of
+// the last), with days to spare.
 TEST_F(ElmntTest, SpanEdges) {
     struct Case {
         const char* what;
@@ -160,9 +163,15 @@ TEST_F(ElmntTest, SpanEdges) {
         {"69 days before J1: the 2020 files", J1 - 69, false, set_of(J1 - 60, 1.0, kSlow)},
         {"70 days before J1: still the files", J1 - 70, false, set_of(J1 - 60, 1.0, kSlow)},
         {"70.5 days before J1: the catalogue", J1 - 70.5, true, {}},
+        {"1 November of the first year, the line check's first day", jd_of(2020, 11, 1), false,
+         set_of(J1 - 60, 1.0, kSlow)},
         {"69 days after J2: the 2022 files", J2 + 69, false, set_of(J2 + 60, 2.0, kSlow)},
-        {"69.99 days after J2: the 2022 files", J2 + 69.99, false, set_of(J2 + 60, 2.0, kSlow)},
-        {"70 days after J2: the catalogue", J2 + 70, true, {}},
+        {"70 days after J2: the 2022 files", J2 + 70, false, set_of(J2 + 60, 2.0, kSlow)},
+        {"the last minute of 31 March, the line check's last", jd_of(2022, 4, 1) - 1.0 / 1440, false,
+         set_of(J2 + 60, 2.0, kSlow)},
+        {"1 April", jd_of(2022, 4, 1), false, set_of(J2 + 60, 2.0, kSlow)},
+        {"99.99 days after J2: the 2022 files", J2 + 99.99, false, set_of(J2 + 60, 2.0, kSlow)},
+        {"100 days after J2: the catalogue", J2 + 100, true, {}},
         {"2030: the catalogue", jd_of(2030, 6, 1), true, {}},
     };
     for (const Case& c : cases) {
@@ -365,12 +374,12 @@ TEST_F(ElmntTest, MissingAndDamagedFiles) {
 }
 
 TEST_F(ElmntTest, CatalogueFailuresAreReported) {
-    const Status absent = run(kAbsent, J2 + 100);
+    const Status absent = run(kAbsent, J2 + 120);
     EXPECT_FALSE(absent.ok());
     EXPECT_FALSE(flags.from_catalogue);
     for (double v : elements) EXPECT_EQ(v, -7.0);
     catclose(state_.core.catalogue);
-    EXPECT_FALSE(run(1, J2 + 100).ok());
+    EXPECT_FALSE(run(1, J2 + 120).ok());
 }
 
 // The files are held between calls until Closlae or in_par drops them.

@@ -177,7 +177,7 @@ struct Package {
     // The set the element search takes for object n at TT date tt when
     // searching year y first, where that answer is plain: tt lies in the span
     // of the yearly files (from 70 days before 1 January of the year after
-    // the first package year to 70 days after 1 January of the last one) and
+    // the first package year to 100 days after 1 January of the last one) and
     // in calendar year y; the object has sets in year y; the nearest of them
     // is accepted (within 60 / count days of tt, or the year's settings value
     // of record 8 lies below the index of the object's first set), with a
@@ -188,7 +188,7 @@ struct Package {
         eraCal2jd(first_year + 1, 1, 1, &z, &j1);
         eraCal2jd(last_year, 1, 1, &z, &j2);
         j1 += z, j2 += z;
-        if (!(tt >= j1 - 70 + 0.01 && tt < j2 + 70 - 0.01)) return std::nullopt;
+        if (!(tt >= j1 - 70 + 0.01 && tt < j2 + 100 - 0.01)) return std::nullopt;
         int cy, cm, cd;
         double cf;
         eraJd2cal(tt, 0, &cy, &cm, &cd, &cf);
@@ -813,21 +813,29 @@ TEST_F(IdCalcPackage, FindsObjectsWhoseOppositionLiesOutsideThePredictedWindow) 
 
 TEST_F(IdCalcPackage, WindowAcrossNewYearGoesOnInTheNextYearsFile) {
     // The window begins in the year before the observation, where no
-    // opposition is left (or no file exists), and holds the object's
-    // opposition of early January.
+    // opposition is left, and holds the object's opposition of early
+    // January. In the first package year (its window beginning where no file
+    // exists) the line lies before 1 November, outside the package's dates:
+    // refused with the line check's answer, nothing written.
     const Package pkg(*work_);
-    const auto cases = cases_across_new_year(pkg);
-    ASSERT_GE(cases.size(), 2u);
-    bool before_first_year = false;
-    for (const Case& c : cases) before_first_year |= c.flag == '*';
-    EXPECT_TRUE(before_first_year);
+    std::vector<Case> cases = cases_across_new_year(pkg);
+    const auto first_year = std::find_if(cases.begin(), cases.end(), [](const Case& c) { return c.flag == '*'; });
+    ASSERT_NE(first_year, cases.end());
+    const Case early = *first_year;
+    cases.erase(first_year);
+    ASSERT_GE(cases.size(), 1u);
     InPackage in(*work_);
     expect_lines_identified(pkg, cases, false);
+
+    write_input({early.line});
+    const IdRun r = run_idcalc(1, 5.0, 5.0);
+    EXPECT_EQ(r.error.rfind("Line 1: Date out of range for present package (columns 16-31", 0), 0u) << r.error;
+    EXPECT_TRUE(read_records("result.id4").empty());
 }
 
 TEST(IdCalcFullPackage, RandomLinesNearOppositionFindTheirObjects) {
     // 300 lines of random objects (present, not in the special list) at
-    // random dates of the yearly files' span, within 60 degrees of the point
+    // random dates that the line check takes, within 60 degrees of the point
     // opposite the Sun in R.A., each the object's own place. The element set
     // is plain (make_cases) and every opposition of the object within 200
     // days of the line lies in the line's year, so that the driver takes the
@@ -853,7 +861,8 @@ TEST(IdCalcFullPackage, RandomLinesNearOppositionFindTheirObjects) {
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
     };
-    const double from = new_year(pkg.first_year + 1) - 69.0, to = new_year(pkg.last_year) + 69.0;
+    // 1 November of the first year, the first date the line check takes.
+    const double from = new_year(pkg.first_year + 1) - 61.0, to = new_year(pkg.last_year) + 69.0;
     std::vector<Case> cases;
     int outside_predicted = 0, outside_searched = 0;
     for (int tries = 0; tries < 100000 && cases.size() < 300; ++tries) {
@@ -1334,27 +1343,47 @@ TEST_F(IdCalcPackage, ObjectInTheSpecialListAndTheWindowIsTestedOnce) {
     expect_identified(src, cases, recs, false);
 }
 
-TEST_F(IdCalcPackage, AfterTheYearlySpanTheCatalogueElementsAreUsedAndMarked) {
-    // 1 July of the last package year lies more than 70 days after 1 January
-    // of that year: the element search takes the catalogue elements, which
-    // are never accepted ("*"). The object of the special list is tested on
-    // every line, whatever the opposition window.
+TEST_F(IdCalcPackage, LinesOutsideThePackageDatesGetTheLineChecksAnswer) {
+    // The identification takes the dates the line check takes, 1 November of
+    // the first package year to the end of March of the last, as the main
+    // program's check before it: a line outside them, after a line inside,
+    // stops the run at that line with the check's answer; the first line's
+    // records are kept, and the counters name the line refused.
     const Package pkg(*work_);
     ASSERT_FALSE(pkg.special.empty());
-    const std::int32_t n = pkg.special[0];
+    const std::int32_t n = pkg.special[0];  // tested on every line, whatever the window
     ASSERT_TRUE(pkg.present(n));
-    const int y = pkg.last_year, m = 7, d = 1;
-    const Place pl = place(pkg.catalogue(n), y, m, d, 0.1234, kLon000, kRc000, kRs000);
+    struct Date {
+        const char* what;
+        int y, m, d;
+    } const dates[] = {
+        {"31 October of the first year", pkg.first_year, 10, 31},
+        {"1 April of the last year", pkg.last_year, 4, 1},
+        {"1 July of the last year", pkg.last_year, 7, 1},
+        {"the year after the last", pkg.last_year + 1, 1, 15},
+        {"the year before the first", pkg.first_year - 1, 12, 15},
+    };
+    const auto inside = make_cases(pkg, 1, false);
+    ASSERT_EQ(inside.size(), 1u);
     char desig[16];
     std::snprintf(desig, sizeof desig, "     U%06d", n % 1000000);
-    const Case c{n, make_line(desig, y, m, d, 0.1234, pl.ra, pl.dec, 0.0, "000"), pl, '*'};
-    InPackage in(*work_);
-    write_input({c.line});
-    const IdRun r = run_idcalc(1, 5.0, 5.0);
-    ASSERT_EQ(r.error, "");
-    const auto recs = read_records("result.id4");
-    EXPECT_EQ(r.status, static_cast<int>(recs.size()));
-    expect_identified(pkg, {c}, recs, false);
+    for (const Date& dt : dates) {
+        SCOPED_TRACE(dt.what);
+        const Place pl = place(pkg.catalogue(n), dt.y, dt.m, dt.d, 0.1234, kLon000, kRc000, kRs000);
+        const Line outside = make_line(desig, dt.y, dt.m, dt.d, 0.1234, pl.ra, pl.dec, 0.0, "000");
+        InPackage in(*work_);
+        write_input({inside[0].line, outside, inside[0].line});
+        const IdRun r = run_idcalc(3, 5.0, 5.0);
+        EXPECT_EQ(r.error.rfind("Line 2: Date out of range for present package (columns 16-31: \"" +
+                                    outside.text.substr(15, 16) + "\")",
+                                0),
+                  0u)
+            << r.error;
+        const auto recs = read_records("result.id4");
+        EXPECT_EQ(r.status, -static_cast<int>(recs.size()));
+        EXPECT_EQ(r.first, 2);
+        expect_identified(pkg, inside, recs, false);
+    }
 }
 
 TEST_F(IdCalcPackage, SharedSkyFollowsTheElementSetOfEachLine) {

@@ -233,9 +233,25 @@ TEST_F(LineCheck, TextPastTheGivenLengthIsNotRead) {
     EXPECT_EQ(err, 3);
     EXPECT_EQ(first, 78);
     EXPECT_EQ(last, 80);
-    // Characters beyond column 80 are not looked at.
-    const Outcome o = run_cntl(3, 1, kObs + "\x01\x02 more");
-    EXPECT_EQ(o.err, 0);
+}
+
+TEST_F(LineCheck, NothingButBlanksAndALineEndPastColumn80) {
+    // Past column 80 a line may hold blanks and its record's line end; any
+    // other character makes it a line longer than the format, a format error
+    // from that character to the end of the text (before its line end), not
+    // a line whose columns past 80 are dropped unseen.
+    run_table({
+        {"CR LF", 3, 1, kObs + "\r\n", {0, 0, 0, 2}},
+        {"LF", 3, 1, kObs + "\n", {0, 0, 0, 2}},
+        {"CR", 3, 1, kObs + "\r", {0, 0, 0, 2}},
+        {"blanks and CR LF", 2, 1, kObs + "     \r\n", {0, 0, 0, 2}},
+        {"blanks", 1, 1, kPlate + "   ", {0, 0, 0, 2}},
+        {"control characters and a word", 3, 1, kObs + "\x01\x02 more", {1, 81, 87, 0}},
+        {"a word after blanks, CR LF", 2, 1, kObs + "   x\r\n", {1, 84, 84, 0}},
+        {"two line ends", 3, 1, kObs + "\r\n\r\n", {1, 81, 82, 0}},
+        {"10,000 characters", 3, 1, kObs + std::string(9920, '7'), {1, 81, 10000, 0}},
+        {"a plate line of 10,000 characters", 1, 1, kPlate + std::string(9920, '7') + "\r\n", {1, 81, 10000, 0}},
+    });
 }
 
 TEST_F(LineCheck, MissingFilesRefuseTheLineAndSayWhy) {

@@ -97,14 +97,11 @@ struct DateCase {
     double sun_arcsec, moon_arcsec, sun_rate, moon_rate;
 };
 
-// Inside the ephemeris file's span the Sun is limited by eraEpv00 (a few km,
-// 0.01"; 0.013" found over these dates) and the Moon by eraMoon98 (18.3"
-// worst; 10.6" found). Outside it the library takes the fallback theory,
-// fitted to the file over its span (tools/mkfallback: Sun 34", Moon 49"
-// worst within the span); 16" and 24" were found at these dates beyond the
-// span's ends. Rates: ERFA's Earth velocity is good to ~1e-9 AU/day (7e-10
-// rad/day found), eraMoon98's worst 172 mm/s is 4e-5 rad/day (8e-6 found);
-// the fallback's two-body orbits give 4e-6 (Sun) and 2e-5 (Moon).
+// Within the ephemeris file's span (the only dates MoonSun takes) the Sun is
+// limited by eraEpv00 (a few km, 0.01"; 0.013" found over these dates) and
+// the Moon by eraMoon98 (18.3" worst; 10.6" found). Rates: ERFA's Earth
+// velocity is good to ~1e-9 AU/day (7e-10 rad/day found), eraMoon98's worst
+// 172 mm/s is 4e-5 rad/day (8e-6 found).
 constexpr double kRateSun = 5e-9;   // 0.001"/day
 constexpr double kRateMoon = 2e-5;  // 4"/day
 const DateCase kDates[] = {
@@ -114,8 +111,6 @@ const DateCase kDates[] = {
     {"2024 April 15.8 (first quarter)", 2460416.3, 0.05, 20.0, kRateSun, kRateMoon},
     {"2024 May 1.5 (last quarter)", 2460432.0, 0.05, 20.0, kRateSun, kRateMoon},
     {"last day of the file", kSmallLastJd - 0.1, 0.05, 20.0, kRateSun, kRateMoon},
-    {"half a year before the file (fallback)", kSmallFirstJd - 180.0, 60.0, 90.0, 2e-5, 1e-4},
-    {"a year after the file (fallback)", kSmallLastJd + 365.0, 60.0, 90.0, 2e-5, 1e-4},
 };
 
 TEST_F(MoonSunTest, SunAndMoonAgreeWithErfa) {
@@ -363,9 +358,52 @@ TEST_F(MoonSunTest, NumbersWithoutADirection) {
     EXPECT_NE(out[0], 0.0);
 }
 
+// Outside the planetary ephemeris file the Sun, the Moon and the objects
+// would come from the fallback theory and two-body motion, degrees off
+// decades away: every body is refused there, with a message that names the
+// file's span; the result stays zero.
+TEST_F(MoonSunTest, DatesOutsideTheEphemerisFileAreRefused) {
+    const double first = state_.core.de.first_jd, last = state_.core.de.last_jd;
+    ASSERT_LT(first, last);
+    const std::string span = "lies outside the planetary ephemeris file, which spans " + zeltest::iso_date(first) +
+                             " to " + zeltest::iso_date(last) + " (JD ";
+    struct Case {
+        const char* what;
+        double jd;
+    };
+    double j1950 = 0, j2070 = 0, z = 0;
+    ASSERT_EQ(eraCal2jd(1950, 1, 1, &z, &j1950), 0);
+    j1950 += z;
+    ASSERT_EQ(eraCal2jd(2070, 1, 1, &z, &j2070), 0);
+    j2070 += z;
+    const Case cases[] = {
+        {"1950", j1950},
+        {"2070", j2070},
+        {"a day before the file", first - 1.0},
+        {"a day after the file", last + 1.0},
+    };
+    for (const Case& c : cases)
+        for (int n : {-10, -11, -5, 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", body " + std::to_string(n));
+            double out[5] = {7, 7, 7, 7, 7};
+            MoonSun(n, c.jd, out);
+            const std::string message = zeltest::last_message();
+            EXPECT_EQ(message.rfind("The date JD ", 0), 0u) << message;
+            EXPECT_NE(message.find("(" + zeltest::iso_date(c.jd) + ") " + span), std::string::npos) << message;
+            for (double v : out) EXPECT_EQ(v, 0.0);
+        }
+    // The first and last days of the file are taken.
+    for (double jd : {first, last}) {
+        double out[5] = {7, 7, 7, 7, 7};
+        MoonSun(-10, jd, out);
+        EXPECT_EQ(errmsg(nullptr, 0), 0) << zeltest::last_message();
+        EXPECT_NE(out[0], 0.0);
+    }
+}
+
 TEST_F(MoonSunTest, MissingFilesAreReportedErrors) {
     double out[5] = {7, 7, 7, 7, 7};
-    // Inside the span: the ephemeris file; outside: the fallback theory's files.
+    // Inside the span: the ephemeris file; outside: refused.
     zelvomat::de_close(state_.core.de, state_.core.de_copies);
     state_.core.data_paths.ephemeris_path = dir_.dir_slash() + "none/coorbp";
     state_.core.data_paths.data_dir = dir_.dir_slash() + "none/";

@@ -664,6 +664,15 @@ TEST_F(OcRun, TypedOrbitModeCountsAndContinuation) {
         if (c.records == 20) {
             EXPECT_EQ(cols(recs[19], 1, 51), "                   orbit     3, data are incomplete");
         }
+        // Its blank records, around the source records and after the orbit
+        // lines, are the run's: the selection without limits copies every
+        // record.
+        std::filesystem::remove("result.oc5");
+        int selected = -1;
+        Separate(-1.0, 1e26, -1, &selected);
+        ASSERT_EQ(zeltest::last_message(), "");
+        EXPECT_EQ(selected, static_cast<int>(c.records));
+        EXPECT_EQ(result_records("result.oc5"), recs);
         // The header says two-body motion: the nodes model is not for typed orbits.
         const auto hat = zeltest::read_bytes("omc.hat");
         EXPECT_EQ(std::string(hat.begin() + 49, hat.begin() + 64), "Elliptic motion");
@@ -740,7 +749,7 @@ TEST_F(OcRun, FailuresAreReported) {
              l[1].replace(25, 6, "9E+300");
              write_input(l);
          },
-         0, "", "\"input.oc1\" line 2: The fraction of the day", 1, 2},
+         0, "", "\"input.oc1\" line 2: Format error (column 26: \"9\")", 1, 2},
         {"input a FIFO", [] { zeltest::replace_by_fifo("input.oc1"); }, 0, "resoc99.res",
          "Bad opening of \"Input.oc1\"", 0, 1},
     };
@@ -857,6 +866,14 @@ TEST(OcSeparate, MissingFileAndBadRecords) {
         {std::string(700, '\0'), -1, "record 2: the record is damaged (a zero byte in column 1)"},
         {data_record("+1.0", "0.0", "500").substr(0, 20) + '\0' + data_record("+1.0", "0.0", "500").substr(21), -1,
          "record 2: the record is damaged (a zero byte in column 21)"},
+        // Blank records that stand next to no typed orbit's heading are no
+        // records of the run (700 blank bytes: 10 of them), nor is a residual
+        // record with a residual blank a residual of 0.
+        {std::string(700, ' '), -1, "record 2: the record is blank and stands next to no typed orbit's heading"},
+        {std::string(70, ' ') + data_record("+1.0", "0.0", "500"), -1,
+         "record 2: the record is blank and stands next to no typed orbit's heading"},
+        {data_record("", "+3.0", "500"), -1, "record 2: the residual in columns 32-44 is blank"},
+        {data_record("+3.0", "", "500"), 500, "record 2: the residual in columns 45-57 is blank"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rec);

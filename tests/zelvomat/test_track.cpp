@@ -11,6 +11,7 @@
 
 #include "core/track.h"
 #include "core/utils.h"
+#include "io/fields.h"
 #include "small_package.h"
 #include "support.h"
 #include "zelvomat/zelvomat.h"
@@ -19,7 +20,6 @@ namespace {
 
 using zelvomat::kPi;
 using zelvomat::kTwoPi;
-constexpr double kSmallLastJd = 2462502.5;  // end of the small package's ephemeris file
 
 // Packed civil date YYYYMMDD.ddddd of a Julian date, by ERFA's calendar.
 double packed(double jd) {
@@ -102,7 +102,6 @@ TEST_F(TrackTest, FittedFrameHoldsThePath) {
         {"Jupiter over 300 days", -5, kJan2025, kJan2025 + 300.0},
         {"Saturn across 0h", -6, kJan2025, kJan2025 + 270.0},
         {"Venus backwards over 40 days", -2, kJan2025 + 40.0, kJan2025},
-        {"Mars beyond the ephemeris file", -4, kSmallLastJd + 200.0, kSmallLastJd + 260.0},
         {"Ceres over 3 days", 1, kJan2025 + 10.0, kJan2025 + 13.0},
     };
     bool crossed_zero = false;
@@ -161,6 +160,57 @@ TEST_F(TrackTest, FailuresAreReportedAndLeaveTheOutputs) {
     const Frame f = run_track(ceres, kJan2025, kJan2025 + 30.0);
     EXPECT_EQ(errmsg(nullptr, 0), 0);
     EXPECT_EQ(f.step, 10.0);
+}
+
+// A track with a date outside the planetary ephemeris file is refused with
+// a message that names the file's span; the outputs are left and the view
+// gets no track to draw.
+TEST_F(TrackTest, DatesOutsideTheEphemerisFileAreRefused) {
+    const double first = state_.core.de.first_jd, last = state_.core.de.last_jd;
+    struct Case {
+        const char* what;
+        std::array<int, 3> objects;
+        double date1, date2;  // packed civil dates
+        const char* which;
+    };
+    const Case cases[] = {
+        {"Ceres in 1950", {1, 0, 0}, 19500101.0, 19500601.0, "The first date of the track, JD 2433282.5 (1950-01-01)"},
+        {"the Sun and Mars in 2070",
+         {-10, -4, 0},
+         20700101.0,
+         20700301.0,
+         "The first date of the track, JD 2477112.5 (2070-01-01)"},
+        {"Vesta up to 2070",
+         {4, 0, 0},
+         20250101.0,
+         20700101.0,
+         "The last date of the track, JD 2477112.5 (2070-01-01)"},
+        {"Mars from a day before the file",
+         {-4, 0, 0},
+         packed(first - 1.0),
+         packed(first + 30.0),
+         "The first date of the track"},
+        {"Mars to a day after the file",
+         {-4, 0, 0},
+         packed(last - 30.0),
+         packed(last + 1.0),
+         "The last date of the track"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame f;
+        Track(c.objects.data(), c.date1, c.date2, &f.step, &f.ra_from, &f.ra_to, &f.decl_from, &f.decl_to);
+        const std::string message = zeltest::last_message();
+        EXPECT_EQ(message.rfind(c.which, 0), 0u) << message;
+        EXPECT_NE(message.find("lies outside the planetary ephemeris file, which spans"), std::string::npos) << message;
+        EXPECT_NE(
+            message.find("(JD " + zelvomat::io::number_text(first) + " to " + zelvomat::io::number_text(last) + ")"),
+            std::string::npos)
+            << message;
+        EXPECT_EQ(f.step, -1.0);
+        EXPECT_EQ(f.ra_from, -1.0);
+        EXPECT_FALSE(state_.core.track.set_up);
+    }
 }
 
 TEST_F(TrackTest, PackedDatesAreCivilDays) {

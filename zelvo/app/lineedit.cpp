@@ -149,14 +149,15 @@ BatchLine check_line(LineEditSession& session, Library& lib, TaskDialogs& dialog
     if (recordLength <= 2 || window.lines == nullptr) return BatchLine::Cancelled;
     for (;;) {
         // The line as its record: the text blank-padded to its length and
-        // CR LF.
+        // CR LF; a longer text whole, so that the check sees what would be
+        // cut off.
         const std::string& text = (*window.lines)[static_cast<std::size_t>(session.row)];
-        const std::string buffer = padded(text.substr(0, static_cast<std::size_t>(recordLength - 2)),
-                                          static_cast<std::size_t>(recordLength - 2)) +
-                                   "\r\n";
+        std::string buffer = text.substr(0, text.find_first_of("\r\n"));
+        if (buffer.size() < static_cast<std::size_t>(recordLength - 2)) buffer = padded(buffer, recordLength - 2);
+        buffer += "\r\n";
         session.check = {0, 0, 0, 0};
         auto& r = session.check;
-        lib.cntl(task, system, r[0], r[1], r[2], r[3], buffer.data(), recordLength);
+        lib.cntl(task, system, r[0], r[1], r[2], r[3], buffer.data(), static_cast<int>(buffer.size()));
         if (r[0] == 0) return BatchLine::Accepted;
         auto skip = [&] {
             ++batch->skipped;

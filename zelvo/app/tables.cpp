@@ -5,22 +5,11 @@
 
 #include "framework/linelist.h"
 #include "framework/messages.h"
+#include "zelvomat/core/checkerror.h"
 
 namespace zelvo {
 
-const std::array<std::string_view, 11> ControlErrorText = {
-    "No error",
-    "Format error",
-    "Data out of range",
-    "Observatory code is absent",
-    "Dimension of plate in R.A. is too great",
-    "Dimension of plate in Decl. is too great",
-    "Dimensions of plate  are absent ",
-    "Date out of range for present package",
-    "This is geocenter!",
-    "Data for the observatory are absent",
-    "Observatory code can not be changed",
-};
+const std::array<std::string_view, 11> ControlErrorText = zelvomat::checks::kCheckErrorText;
 
 // key, columns, line length, caption variant, column starts.
 const std::array<RecordFormat, 19> RecordFormatTable = {{

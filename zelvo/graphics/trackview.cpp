@@ -33,6 +33,8 @@ using namespace fw::ids;
 
 namespace {
 
+constexpr int kSunBody = -10;  // the Sun's body number of MoonSun
+
 QLineEdit* field(QGridLayout* g, int row, int col, int width = 60) {
     auto* e = new QLineEdit;
     e->setMinimumWidth(width);
@@ -139,6 +141,19 @@ void CTraceInputDlg::doDataExchange(fw::DataExchange& dx) {
     if (jd2 < jd1) {
         fw::message("Final date should be greater then or equal to initial date", fw::Buttons::Ok, fw::Icon::Warning);
         dx.fail(dates_[3]);
+        return;
+    }
+    // Dates the planetary ephemeris file does not cover: the library places
+    // nothing there (its message names the file's span).
+    if (!dx.saving()) return;
+    for (const auto& [jd, edit] : {std::pair{jd1, dates_[0]}, std::pair{jd2, dates_[3]}}) {
+        std::array<double, 5> sun{};
+        lib_.MoonSun(kSunBody, jd, sun.data());
+        if (const std::string e = lib_.lastError(); !e.empty()) {
+            fw::message(e, fw::Buttons::Ok, fw::Icon::Warning);
+            dx.fail(edit);
+            return;
+        }
     }
 }
 
@@ -413,7 +428,7 @@ void CTraceView::ResolveTrackObject(int i, const std::string& text) {
     pic_.ObjectName[k] = name;
 }
 
-void CTraceView::ComputeTrackInterval() {
+bool CTraceView::ComputeTrackInterval() {
     const double p1 = track::packedDate(year1, month1, day1), p2 = track::packedDate(year2, month2, day2);
     pic_.StartJd = 0.0;
     pic_.EndJd = 0.0;
@@ -424,6 +439,10 @@ void CTraceView::ComputeTrackInterval() {
     double w[4] = {};
     if (anyObject) {
         lib_.Track(pic_.ObjectNumber.data(), p1, p2, pic_.TimeStep, w[0], w[1], w[2], w[3]);
+        if (const std::string e = lib_.lastError(); !e.empty()) {
+            fw::message(e, fw::Buttons::Ok, fw::Icon::Warning);
+            return false;
+        }
     } else {
         // Without an object the library is not asked: the same steps.
         const double d = pic_.EndJd - pic_.StartJd;
@@ -432,13 +451,20 @@ void CTraceView::ComputeTrackInterval() {
     pic_.SkyWindow = {0.0, track::kTwoPi, -track::kPi / 2, track::kPi / 2};
     pic_.workFrom = 0.0;
     pic_.workTo = track::kTwoPi;
+    return true;
 }
 
 void CTraceView::ApplyTrackInput(bool keep, const std::array<std::string, 3>& texts) {
     pic_.FrameOnly = false;
     if (keep) return;
     for (int i = 0; i < 3; ++i) ResolveTrackObject(i, texts[static_cast<std::size_t>(i)]);
-    ComputeTrackInterval();
+    if (!ComputeTrackInterval()) {
+        // No track: the empty frame, nothing to step or scale.
+        pic_.FrameOnly = true;
+        pic_.GridOn = commandsEnabled_ = stepEnabled_ = scaleEnabled_ = false;
+        DrawEmptyFrame();
+        return;
+    }
     pic_.updateScales();
     const bool any = pic_.ObjectNumber[0] != 0 || pic_.ObjectNumber[1] != 0 || pic_.ObjectNumber[2] != 0;
     pic_.GridOn = commandsEnabled_ = stepEnabled_ = scaleEnabled_ = any;

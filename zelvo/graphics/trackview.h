@@ -163,7 +163,9 @@ public:
 
 private:
     void ResolveTrackObject(int i, const std::string& text);
-    void ComputeTrackInterval();
+    // The dates and step of the track; false when the library refuses the
+    // track (its message shown).
+    bool ComputeTrackInterval();
     void CreateTrackBuffers();
     void DestroyTrackBuffers();
     void DrawEmptyFrame();

@@ -3,7 +3,9 @@
 // with the same codes without depending on the tasks.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace zelvomat::checks {
 
@@ -23,5 +25,20 @@ enum class CheckError : std::int32_t {
 };
 
 inline constexpr std::int32_t code(CheckError e) { return static_cast<std::int32_t>(e); }
+
+// The text of each code, as the main program shows it.
+inline constexpr std::array<std::string_view, 11> kCheckErrorText = {
+    "No error",
+    "Format error",
+    "Data out of range",
+    "Observatory code is absent",
+    "Dimension of plate in R.A. is too great",
+    "Dimension of plate in Decl. is too great",
+    "Dimensions of plate  are absent ",
+    "Date out of range for present package",
+    "This is geocenter!",
+    "Data for the observatory are absent",
+    "Observatory code can not be changed",
+};
 
 }  // namespace zelvomat::checks

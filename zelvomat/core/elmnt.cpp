@@ -287,9 +287,9 @@ Status element_set_search(CoreState& core, std::int32_t n, double jd, std::int32
     }
     if (track) {
         track->side(info.j1 - kSpanMarginDays);
-        track->side(info.j2 + kSpanMarginDays);
+        track->side(info.j2 + kSpanEndDays);
     }
-    if (!(jd >= info.j1 - kSpanMarginDays && jd < info.j2 + kSpanMarginDays))
+    if (!(jd >= info.j1 - kSpanMarginDays && jd < info.j2 + kSpanEndDays))
         return from_catalogue(core.catalogue, core.package, n, set, flags);
 
     const std::int32_t years = info.last_year - info.first_year + 1;

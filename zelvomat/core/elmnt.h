@@ -65,9 +65,14 @@ inline constexpr std::size_t kWideIndexRecord = 8;
 inline constexpr std::size_t kWideIndexHeader = 8;
 inline constexpr std::int32_t kWideIndexMarker = -8;
 inline constexpr std::int32_t kMaxSetsPerObject = 999;
-// The yearly files serve dates from J1 - 70 days to J2 + 70 days (J1, J2 of
-// PackageInfo); the catalogue serves the others.
+// The yearly files serve dates from J1 - 70 days to J2 + 100 days (J1, J2 of
+// PackageInfo); the catalogue serves the others. That is 23 October of the
+// first package year to 9 April of the last (10 April when its February
+// has 28 days): every date that the line check takes, 1 November of the
+// first year to the end of March of the last, with some ten days to spare
+// at each end.
 inline constexpr double kSpanMarginDays = 70.0;
+inline constexpr double kSpanEndDays = 100.0;
 // A set is accepted when it lies within 60 / count days of the date.
 inline constexpr double kAcceptWindowDays = 60.0;
 // Mean motion of the Earth (degrees per day) for the synodic period.
@@ -93,7 +98,7 @@ struct ElementFlags {
 //             motion; untouched when flags.bad_number is set or on failure;
 //   data_dir  the data directory (settings record 4; trailing blanks ignored).
 // Notes:
-//  1. Dates before J1 - 70 days or from J2 + 70 days on, and objects without a
+//  1. Dates before J1 - 70 days or from J2 + 100 days on, and objects without a
 //     set in the years searched, take the catalogue elements (catelem; the
 //     catalogue must be open), M carried from the catalogue epoch, which is
 //     stored in PackageInfo; flags.from_catalogue is set, accepted is not.

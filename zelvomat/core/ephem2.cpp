@@ -3,6 +3,7 @@
 #include "core/ephem2.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/apparent.h"
@@ -25,6 +26,32 @@ namespace zelvomat {
 
 bool in_ephemeris_span(const DeState& de, double jd) {
     return de.first_jd < de.last_jd && jd >= de.first_jd && jd <= de.last_jd;
+}
+
+namespace {
+// "1959-12-10" of a Julian date (its civil day).
+std::string civil_date_text(double jd) {
+    const double day = std::floor(jd);
+    int y = 0, m = 0, d = 0;
+    double f = 0.0;
+    jdcal(day_number(day), jd - day, y, m, d, f);
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, m, d);
+    return b;
+}
+}  // namespace
+
+Status within_ephemeris_file(const DeState& de, double jd, std::string_view what) {
+    if (in_ephemeris_span(de, jd)) return ok_status();
+    if (!(de.first_jd < de.last_jd))
+        return error_status(std::string(what) +
+                            ": the span of the planetary ephemeris file is not known (the "
+                            "package settings are not loaded).");
+    return error_status(std::string(what) + " JD " + io::number_text(jd) + " (" + civil_date_text(jd) +
+                        ") lies outside the planetary ephemeris file, which spans " + civil_date_text(de.first_jd) +
+                        " to " + civil_date_text(de.last_jd) + " (JD " + io::number_text(de.first_jd) + " to " +
+                        io::number_text(de.last_jd) +
+                        "): the Sun, the Moon and the objects are placed with full accuracy within it only.");
 }
 
 Status major_state(CoreState& core, BodyCode body, BodyCode centre, double jd, StateVector& state) {
@@ -248,6 +275,7 @@ Status ephem2(CoreState& core, std::int32_t number, double jd, BodyDirection& ou
     if (number == -static_cast<std::int32_t>(BodyCode::Earth)) return ok_status();
     if (!is_calendar_jd(jd))
         return error_status("The date JD " + io::number_text(jd) + " is not a date of the calendar.");
+    ZEL_TRY(within_ephemeris_file(core.de, jd, "The date"));
     core.de.flags = {};
 
     // Step 1: the object's heliocentric state.

@@ -1,6 +1,6 @@
-// Geocentric direction of one body, named by its number, at a Julian date:
-// the Sun, the Moon and the planets from the planetary ephemeris file (or the
-// fallback theory outside its span), the catalogue's minor planets from their
+// Geocentric direction of one body, named by its number, at a Julian date
+// within the planetary ephemeris file: the Sun, the Moon and the planets from
+// the file, the catalogue's minor planets from their integrated orbits or
 // osculating elements. Used by the track view of the main program (export
 // MoonSun) and the orbit views.
 //
@@ -27,18 +27,20 @@
 // Earth at the date), no aberration, no precession to the date. Rates are the
 // geometric ones. Dates are Julian dates, TDB (TT for the elements).
 //
+// Dates: within the span of the planetary ephemeris file (settings record 6)
+// only; ephem2 refuses any other, naming the span.
+//
 // Method:
 //  1. The object's heliocentric state: a major body from the ephemeris file
-//     (reade403, centre the Sun) inside the file's span, from the fallback
-//     theory (rppl) outside it; a minor object integrated from its
+//     (reade403, centre the Sun; major_state); a minor object integrated from its
 //     catalogue elements at the catalogue epoch with the perturbations of
 //     the planets (see "Integrated orbits" below) wherever the ephemeris
 //     file covers the way from the catalogue epoch to the date, in the
 //     package years too (the yearly sets by two-body motion, taken up to
 //     half a year from their epochs, are off by several arcseconds there);
-//     beyond the file by two-body motion from the osculating elements of
-//     the yearly files at the date (elmnt), or from the catalogue elements
-//     outside their span.
+//     when the catalogue epoch lies beyond the file, by two-body motion from
+//     the osculating elements of the yearly files at the date (elmnt), or
+//     from the catalogue elements outside their span.
 //  2. The Sun relative to the Earth, by the same choice of source.
 //  3. lightt with a zero observer vector (geocentric), the rates on.
 //  4. elongph for the phase angle and the elongation; magn for a minor
@@ -48,6 +50,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/catalog.h"
@@ -62,6 +65,12 @@ struct CoreState;
 
 // True when jd lies in the span of the planetary ephemeris file (DeState).
 bool in_ephemeris_span(const DeState& de, double jd);
+
+// ok when jd lies in the span of the planetary ephemeris file, else a
+// failure that names the date (what: its caption, "The date") and the span.
+// Positions outside it would come from the fallback theory and two-body
+// motion, degrees off decades away: the track refuses them.
+Status within_ephemeris_file(const DeState& de, double jd, std::string_view what);
 
 // State (position and velocity, AU and AU/day, J2000 equator) of the major
 // body relative to centre (BodyCodes 0 .. 12) at the Julian date jd (TDB):

@@ -127,8 +127,11 @@ Status inp2(CoreState& core) {
     t.points = 0;
     t.wraps = 0;
 
-    // The ephemeris file, opened afresh for the position requests of the view.
+    // The ephemeris file, opened afresh for the position requests of the view;
+    // the track's dates within it.
     ZEL_TRY(de_open(core.de, core.de_copies, core.data_paths));
+    ZEL_TRY(within_ephemeris_file(core.de, t.jd1, "The first date of the track,"));
+    ZEL_TRY(within_ephemeris_file(core.de, t.jd2, "The last date of the track,"));
     // The catalogue may have been closed by Closlae since Inpo opened it.
     for (std::int32_t n : t.objects)
         if (n > 0 && !core.catalogue.open) {

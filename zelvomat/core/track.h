@@ -4,8 +4,9 @@
 //
 // The set-up (inp2, called by the export Track):
 //  1. opens the planetary ephemeris file (settings record 3, DataPaths) for
-//     the position requests that follow; the reader's request flags are
-//     cleared and its centre set to the Sun;
+//     the position requests that follow, and refuses dates outside its span
+//     (within_ephemeris_file of ephem2.h: the message names the span); the
+//     reader's request flags are cleared and its centre set to the Sun;
 //  2. chooses the frame of the plot (right ascension and declination limits,
 //     radians, mean equator and equinox J2000):
 //     - the whole sky when more than one object is drawn, when the interval
@@ -16,11 +17,10 @@
 //     - otherwise the frame fitted to the object's path by tframe
 //       (core/tframe.h): the object moves on the two-body orbit of its
 //       osculating elements at the first date, JD1 (a minor object: its integrated
-//       orbit of ephem2.h, or elmnt beyond the ephemeris file;
-//       a planet: its heliocentric state at JD1 from the ephemeris file, or
-//       the fallback theory outside the file's span, turned into elements
-//       with the planet's mass), and is seen from the geocentre with light
-//       time;
+//       orbit of ephem2.h, or elmnt when the catalogue epoch lies beyond the
+//       ephemeris file; a planet: its heliocentric state at JD1 from the
+//       ephemeris file, turned into elements with the planet's mass), and is
+//       seen from the geocentre with light time;
 //  3. chooses the plotting step from the signed span d = JD2 - JD1: 30 days
 //     when d > 200, 10 days when 20 < d <= 200, 1 day otherwise (a negative
 //     span included).

@@ -127,6 +127,20 @@ LineCheck check_line(LineCheckState& st, const ObservatoryListWrites& writes, in
     const bool hours = system == 1;
     auto col = [&](std::size_t c) { return line[c - 1]; };
 
+    // 0. Nothing but blanks past column 80, before the line end (CR LF, LF
+    // or CR) that a record of the line may carry: a longer line is none of
+    // this format, and its columns past 80 would be dropped unseen.
+    if (text.size() > kLineLength) {
+        std::string_view rest = text.substr(kLineLength);
+        if (rest.ends_with("\r\n"))
+            rest.remove_suffix(2);
+        else if (rest.ends_with('\n') || rest.ends_with('\r'))
+            rest.remove_suffix(1);
+        if (const std::size_t k = rest.find_first_not_of(' '); k != std::string_view::npos)
+            return fault(CheckError::Format, static_cast<int>(kLineLength + k + 1),
+                         static_cast<int>(kLineLength + rest.size()));
+    }
+
     // 1. Field mask.
     std::string mask(kLineMaskDate);
     mask += hours ? kLineMaskHours : kLineMaskDegrees;
@@ -235,6 +249,32 @@ LineCheck check_line(LineCheckState& st, const ObservatoryListWrites& writes, in
     LineCheck r;
     r.layout = layout;
     return r;
+}
+
+Status check_task_line(LibraryState& st, int task, int system, std::string_view line) {
+    const LineCheck r = check_line(st.line_check, st.observatory_writes, task, system, line);
+    if (r.error == CheckError::None) return ok_status();
+    const auto k = static_cast<std::size_t>(checks::code(r.error));
+    std::string text = k < checks::kCheckErrorText.size() ? std::string(io::trim_right(checks::kCheckErrorText[k]))
+                                                          : "Error " + std::to_string(k);
+    if (r.first_col > 0) {
+        // The columns at fault and what they hold (nothing past the text's
+        // length; zero bytes as "\0"; the first 40 characters of a longer
+        // field, such as the columns of a line longer than 80).
+        constexpr std::size_t kShown = 40;
+        const auto from = static_cast<std::size_t>(r.first_col), to = static_cast<std::size_t>(r.last_col);
+        std::string field;
+        for (std::size_t c = from; c <= std::min(to, from + kShown - 1); ++c) {
+            const char ch = c <= line.size() ? line[c - 1] : ' ';
+            field += ch == '\0' ? std::string("\\0") : std::string(1, ch);
+        }
+        if (to - from + 1 > kShown) field += "...";
+        text += from == to ? " (column " + std::to_string(from)
+                           : " (columns " + std::to_string(from) + "-" + std::to_string(to);
+        text += ": \"" + field + "\")";
+    }
+    if (!r.files.ok()) text += ": " + r.files.message();
+    return error_status(text + ".");
 }
 
 }  // namespace zelvomat

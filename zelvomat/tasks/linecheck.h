@@ -21,6 +21,8 @@
 
 namespace zelvomat {
 
+struct LibraryState;
+
 // Field masks of the 80-column lines (checks.h), in three pieces: columns
 // 1-32, columns 33-58 by system (1: first angle in hours; other: degrees) and
 // columns 59-80 by task (1 plate line; 2 and 3 observation lines).
@@ -63,6 +65,9 @@ struct LineCheck {
 
 // Checks the first 80 characters of line (a shorter text counts as
 // blank-padded), in this order, stopping at the first fault:
+//  0. a longer text holds only blanks past column 80, before a line end
+//     (CR LF, LF or CR) that may end it (error 1 from the first other
+//     character to the end of the text);
 //  1. the field mask of the task and system, column by column (error 1);
 //  2. the date in columns 16-31 exists in the Gregorian calendar (2);
 //  3. the angle layout: the decimal-minutes point of the first angle (column
@@ -81,6 +86,15 @@ struct LineCheck {
 //     "observat.dat" (3), with data unless it is 500, 248 or 244 (9).
 LineCheck check_line(LineCheckState& st, const ObservatoryListWrites& writes, int task, int system,
                      std::string_view line);
+
+// The line check of a line that a task driver (O_C, IdCalc, PltCalc) is
+// about to compute, with the state of st (st.line_check, which the driver
+// resets at the start of its run): ok when the check passes, else a failure
+// with the check's text, the columns at fault and what they hold ("Date out
+// of range for present package (columns 16-31: "2030 01 02.12340")."), and
+// why a file the check needs could not be read. The drivers read nothing of a line that the main program's
+// check would refuse: a caller of the exports gets the same answer.
+Status check_task_line(LibraryState& st, int task, int system, std::string_view line);
 
 // Field mask of an observatory line, columns 1-30; columns 31-79 (the name)
 // take any character but the zero byte.

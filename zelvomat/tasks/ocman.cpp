@@ -129,14 +129,20 @@ OcRecordText oc_source_record(bool elements, std::string_view file_name, bool si
     return fitted(rec);
 }
 
-OcRecordText oc_orbit_record(std::string_view name, std::int32_t number) {
-    return fitted(io::pad(name, 18) + " orbit" + io::fmt_i(number, 6));
+namespace {
+// The name in columns 1-18, " orbit" and the orbit's number.
+std::string orbit_words(std::string_view name, std::int32_t number) {
+    using namespace oc_record;
+    return io::pad(name, kOrbitWordCol - 1) + std::string(kOrbitWord) + io::fmt_i(number, 6);
 }
+}  // namespace
+
+OcRecordText oc_orbit_record(std::string_view name, std::int32_t number) { return fitted(orbit_words(name, number)); }
 
 OcRecordText oc_refused_record(std::string_view name, std::int32_t number, std::int32_t status,
                                std::string_view field_label) {
-    const std::string head = io::pad(name, 18) + " orbit" + io::fmt_i(number, 6);
-    const std::string anon = std::string(18, ' ') + " orbit" + io::fmt_i(number, 6);
+    const std::string head = orbit_words(name, number);
+    const std::string anon = orbit_words("", number);
     switch (status) {
         case 1:
             return fitted(head + ", format error: " + io::pad(field_label, 5));
@@ -377,6 +383,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     if (!options) return options.status();
     st.core.task_options = *options;
     st.cached_observatory = {};
+    st.line_check = {};
 
     // Step 3: the settings.
     ZEL_TRY(in_par(st.core));
@@ -484,7 +491,8 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     };
     std::string line;
     auto parse = [&](std::int64_t i) -> Status {
-        const Status s = contr_s1(st, *observatories, line, kTaskOc, c);
+        Status s = check_task_line(st, kTaskOc, c, line);
+        if (s.ok()) s = contr_s1(st, *observatories, line, kTaskOc, c);
         if (!s.ok()) return error_status(line_label(i) + s.message());
         return ok_status();
     };

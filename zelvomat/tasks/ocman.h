@@ -76,6 +76,8 @@ inline constexpr std::size_t kCodeCol = 66, kCodeWidth = 3;
 inline constexpr std::size_t kNotFoundCol = 39;
 inline constexpr std::string_view kNotFound = "Object not found";
 inline constexpr std::size_t kSourceKindCol = 20, kSourceNameCol = 30, kSourceNameWidth = 39;
+inline constexpr std::size_t kOrbitWordCol = 19;  // " orbit" after the 18-character name
+inline constexpr std::string_view kOrbitWord = " orbit";
 // Columns of the observation line.
 inline constexpr std::size_t kLineDateCol = 16, kLineMagCol = 66, kLineMagWidth = 4, kLineCodeCol = 78;
 }  // namespace oc_record

@@ -191,6 +191,7 @@ Result<std::int32_t> plate_search(LibraryState& st, std::string_view plate_line,
     // geocentric Sun from the planetary ephemeris file.
     SearchFiles held(st.core);
     st.cached_observatory = {};
+    st.line_check = {};
     ZEL_TRY(in_par(st.core));
     ZEL_TRY(catopen(st.core.catalogue));
     const PackageInfo info = st.core.package;
@@ -209,7 +210,8 @@ Result<std::int32_t> plate_search(LibraryState& st, std::string_view plate_line,
     de.centre = BodyCode::Earth;
     ZEL_TRY(de_open(de, st.core.de_copies, st.core.data_paths));
 
-    // The plate line.
+    // The plate line, as the line check takes it.
+    ZEL_TRY(check_task_line(st, kTaskPlate, 1, plate_line));
     ZEL_TRY(contr_s1(st, *observatories, plate_line, kTaskPlate, 1));
     observatories->close();
     const ParsedObservation obs = st.parsed_observation;

@@ -10,8 +10,12 @@
 // "abs(O-C)<=", end values included), and the observatory is the one asked
 // for (or any, obs < 0).
 //
-// A record holding a zero byte is not a record the run wrote: the selection
-// stops with a message naming it.
+// A record that the run cannot have written stops the selection with a
+// message naming it: a record holding a zero byte; a blank record that
+// stands next to no typed orbit's heading (the run writes blank records only
+// around the source record of a typed orbit and after its orbit line: a
+// blank record elsewhere is a file padded or overwritten by another
+// program); a residual record whose residual is blank (not a residual of 0).
 //
 // The other records ("header-like"): the "Object not found" records (columns
 // 39-44 "Object"), blank records, records blank in columns 60-70, and records
@@ -47,6 +51,15 @@ bool header_like(std::string_view rec, bool& not_found) {
     return rec.find("elements") != std::string_view::npos || rec.find("coor&vel") != std::string_view::npos;
 }
 
+// A typed orbit's heading: its source record ("elements:" or "coor&vel:")
+// or its orbit line, taken or refused (" orbit" in columns 19-24).
+bool typed_orbit_heading(std::string_view rec) {
+    using namespace oc_record;
+    return rec.find("elements:") != std::string_view::npos || rec.find("coor&vel:") != std::string_view::npos ||
+           (rec.size() >= kOrbitWordCol - 1 + kOrbitWord.size() &&
+            rec.substr(kOrbitWordCol - 1, kOrbitWord.size()) == kOrbitWord);
+}
+
 }  // namespace
 
 Result<std::int32_t> oc_separate(double min_abs, double max_abs, int observatory) {
@@ -63,16 +76,24 @@ Result<std::int32_t> oc_separate(double min_abs, double max_abs, int observatory
     if (!target) return error_status("\"result.oc5\" cannot be written: " + target.message());
 
     std::int32_t written = 0;
-    std::vector<std::uint8_t> bytes(kLength);
-    for (std::int64_t k = 1;; ++k) {
-        if (!source->read(k, bytes).ok()) break;
+    // The record, and the ones before and after it (empty: none).
+    std::vector<std::uint8_t> bytes(kLength), after(kLength);
+    std::string before;
+    bool more = source->read(1, bytes).ok();
+    for (std::int64_t k = 1; more; ++k) {
+        const bool next = source->read(k + 1, after).ok();
         const std::string_view rec(reinterpret_cast<const char*>(bytes.data()), kLength);
+        const std::string_view following(next ? reinterpret_cast<const char*>(after.data()) : "", next ? kLength : 0);
         auto label = [&] { return "\"result.oc4\" record " + std::to_string(k) + ": "; };
         // The run writes its records blank-padded: a zero byte is damage
         // (a file padded or overwritten by another program), not a residual.
         if (const std::size_t z = rec.find('\0'); z != std::string_view::npos)
             return error_status(label() + "the record is damaged (a zero byte in column " + std::to_string(z + 1) +
                                 ").");
+        if (io::is_blank(rec) && !typed_orbit_heading(before) && !typed_orbit_heading(following))
+            return error_status(label() +
+                                "the record is blank and stands next to no typed orbit's heading: the run did not "
+                                "write it.");
         bool not_found = false;
         const bool header = header_like(rec, not_found);
         bool take = false;
@@ -87,6 +108,10 @@ Result<std::int32_t> oc_separate(double min_abs, double max_abs, int observatory
                 take = number == observatory;
             }
         } else {
+            for (std::size_t col : {kResidual1Col, kResidual2Col})
+                if (io::is_blank(rec.substr(col - 1, kResidualWidth)))
+                    return error_status(label() + "the residual in columns " + std::to_string(col) + "-" +
+                                        std::to_string(col + kResidualWidth - 1) + " is blank.");
             auto r1 = io::read_real(rec.substr(kResidual1Col - 1, kResidualWidth), 1);
             auto r2 = io::read_real(rec.substr(kResidual2Col - 1, kResidualWidth), 1);
             if (!r1 || !r2)
@@ -105,6 +130,9 @@ Result<std::int32_t> oc_separate(double min_abs, double max_abs, int observatory
             ZEL_TRY(target->write(written + 1, bytes));
             ++written;
         }
+        before.assign(rec);
+        bytes.swap(after);
+        more = next;
     }
     return written;
 }
