@@ -90,23 +90,26 @@ std::string plate_line(int year, int month, int day, double ra, double dec) {
 }
 
 // Plates at the anti-solar point (offset 0) or east of it, on the ecliptic,
-// at the 5th of the months March to October of each package year.
+// at the 5th of each month of the dates the line check takes (November of
+// the first package year to March of the last).
 std::vector<std::string> plates(const PackageInfo& p, double offset_deg) {
     std::vector<std::string> out;
-    for (int y = p.first_year; y <= p.last_year; ++y)
-        for (int mo = 3; mo <= 10; ++mo) {
-            std::int32_t jd = 0;
-            double fr = 0;
-            caljd(y, mo, 5, 0.5, jd, fr, DayStart::Civil);
-            // Mean longitude of the Sun (degrees), good to a degree or two.
-            const double t = static_cast<double>(jd) + fr - 2451545.0;
-            const double sun = 280.46 + 0.9856474 * t;
-            const double lon = norm2pi((sun + 180.0 + offset_deg) / kDegPerRad);
-            const double eps = 0.4090928042223;
-            const double ra = norm2pi(std::atan2(std::sin(lon) * std::cos(eps), std::cos(lon)));
-            const double dec = std::asin(std::sin(lon) * std::sin(eps));
-            out.push_back(plate_line(y, mo, 5, ra, dec));
-        }
+    for (int k = 10;; ++k) {  // months since January of the first year
+        const int y = p.first_year + k / 12;
+        const int mo = k % 12 + 1;
+        if (y > p.last_year || (y == p.last_year && mo > 3)) break;
+        std::int32_t jd = 0;
+        double fr = 0;
+        caljd(y, mo, 5, 0.5, jd, fr, DayStart::Civil);
+        // Mean longitude of the Sun (degrees), good to a degree or two.
+        const double t = static_cast<double>(jd) + fr - 2451545.0;
+        const double sun = 280.46 + 0.9856474 * t;
+        const double lon = norm2pi((sun + 180.0 + offset_deg) / kDegPerRad);
+        const double eps = 0.4090928042223;
+        const double ra = norm2pi(std::atan2(std::sin(lon) * std::cos(eps), std::cos(lon)));
+        const double dec = std::asin(std::sin(lon) * std::sin(eps));
+        out.push_back(plate_line(y, mo, 5, ra, dec));
+    }
     return out;
 }
 

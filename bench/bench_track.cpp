@@ -1,7 +1,7 @@
 // The track view's requests: the set-up of a plot (Track) and the directions
 // it asks for date by date (MoonSun) for the Sun, the Moon, a planet and a
-// catalogue object, inside the planetary ephemeris file and beyond it (the
-// fallback theory, which reads its files at every call).
+// catalogue object, inside the planetary ephemeris file (the library refuses
+// dates beyond it).
 //
 // A track of a year outside the package years (no yearly element files for
 // it): the set-up and a position a day, as the view asks for them, from a
@@ -54,25 +54,6 @@ void BM_MoonSun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MoonSun)->Arg(-10)->Arg(-11)->Arg(-5)->Arg(1);
-
-// The Moon beyond the ephemeris file's span: the fallback theory.
-void BM_MoonSunFallback(benchmark::State& state) {
-    zelvomat::LibraryState st;
-    zelvomat::ScopedLibraryState current(st);
-    if (!load_package(state, st.core)) return;
-    const double start = st.core.de.last_jd + 30.0;
-    double jd = start;
-    double out[5];
-    for (auto _ : state) {
-        MoonSun(-11, jd, out);
-        benchmark::DoNotOptimize(out);
-        jd += 0.25;
-        if (jd > start + 300.0) jd = start;
-    }
-    if (errmsg(nullptr, 0) != 0) state.SkipWithError("MoonSun failed");
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_MoonSunFallback);
 
 // The set-up of a plot of one object over 300 days (fitted frame, 21 grid
 // steps).
