@@ -42,21 +42,14 @@ except ImportError as e:  # pragma: no cover
     print("skipped:", e)
     sys.exit(77)
 
+from checks import check, faults  # noqa: E402
+
 ARCSEC = math.pi / 180.0 / 3600.0
 OBJECTS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 433]
 LIMITS = {1: 60.0, 2: 1.0}  # nodes, integration: arcseconds from the reference
 NO_OPPOSITION_LIMIT = 1.0  # nodes, in a year without an opposition of the object
 TT_MINUS_UTC = 69.184 / 86400.0  # 32.184 s + 37 leap seconds (since 2017)
 NAMES = {1: "nodes", 2: "integration"}
-faults = []
-
-
-def check(cond, what):
-    if not cond:
-        faults.append(what)
-        print("FAIL:", what)
-
-
 def package(work):
     """Data directory, catalogue epoch, first and last year, perturbers."""
     b = open(os.path.join(work, "setpar"), "rb").read()
