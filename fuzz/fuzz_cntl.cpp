@@ -1,6 +1,7 @@
 // Observation and plate lines through the line check: byte 0 chooses the
 // task (1 plate, 2 identification, 3 O-C), byte 1 the angle system, the rest
 // is the line, of any length and content.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string line(reinterpret_cast<const char*>(bytes + 2), size - 2);
     int err = 0, first = 0, last = 0, layout = 0;
     cntl(task, system, &err, &first, &last, &layout, line.data(), static_cast<int>(line.size()));
-    if (err < 0 || err > 10 || first < 0 || last > 80 || first > last) std::abort();
+    // Columns at fault lie in the line's 80, or past them in a longer text
+    // (what it holds beyond column 80 is refused, by its columns).
+    const int width = std::max(80, static_cast<int>(line.size()));
+    if (err < 0 || err > 10 || first < 0 || last > width || first > last) std::abort();
     return 0;
 }
