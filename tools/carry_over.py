@@ -239,12 +239,10 @@ def main():
     with open(os.path.join(new, LOG), "w", encoding="utf-8", errors="backslashreplace") as f:
         f.writelines(line + "\n" for line in log)
     made[LOG] = entry(os.path.join(new, LOG))
-    tmp = os.path.join(new, RECORD + ".new")
-    with open(tmp, "w", encoding="ascii") as f:
+    # Both are written into the new package, which is not in place yet: the
+    # builder syncs it before the swap, and a killed build leaves it behind.
+    with open(os.path.join(new, RECORD), "w", encoding="ascii") as f:
         json.dump(made, f, indent=0, sort_keys=True)
-        f.flush()
-        os.fsync(f.fileno())
-    os.replace(tmp, os.path.join(new, RECORD))
 
     sys.stdout.reconfigure(errors="backslashreplace")
     for line in log[:SHOWN]:

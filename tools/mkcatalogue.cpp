@@ -138,9 +138,8 @@ struct Object {
     std::string h_text, g_text;
     std::array<double, 6> el{};  // M, peri, node, incl, e, n at the catalogue epoch
     double epoch = 0, a = 0, e = 0, incl = 0, node = 0, peri = 0, m = 0;
-    bool long_cycle = false;    // unnumbered, cycle count of 100 or more
-    bool close_to_sun = false;  // a minor planet's perihelion within kCloseToSunAu
-    int line = 0;               // line of the input (MPCORB.DAT)
+    bool long_cycle = false;  // unnumbered, cycle count of 100 or more
+    int line = 0;             // line of the input (MPCORB.DAT)
     // Comets edition.
     double m2 = 0, k2 = 0;        // nuclear absolute magnitude and its slope
     NongravParams ngr{};          // A1, A2, A3
@@ -208,20 +207,19 @@ std::string format_number(double v) {
 }
 
 // Why an elliptic orbit (a > 0, 0 <= e < 1) cannot be an object's (empty when
-// it can): a perihelion inside the Sun. Marks a minor planet's perihelion
-// closer to the Sun than kCloseToSunAu.
-std::string perihelion_check(Object& o, bool minor_planet) {
+// it can): a perihelion inside the Sun.
+std::string perihelion_check(const Object& o) {
     const double q = o.a * (1.0 - o.e);
     if (q < kSunRadiusAu)
         return "the perihelion distance " + format_number(q) + " AU lies inside the Sun (radius " +
                format_number(kSunRadiusAu) + " AU)";
-    o.close_to_sun = minor_planet && q < kCloseToSunAu;
     return {};
 }
 
-// The note for an object kept with a perihelion that close to the Sun.
+// The note for a minor planet kept with a perihelion closer to the Sun than
+// kCloseToSunAu.
 void note_close_to_sun(const Object& o, const std::string& where) {
-    if (o.close_to_sun)
+    if (o.a * (1.0 - o.e) < kCloseToSunAu)
         std::fprintf(stderr,
                      "mkcatalogue: %s kept: the perihelion distance %s AU lies within %s AU of the Sun, unusual for a "
                      "minor planet\n",
@@ -444,7 +442,7 @@ void read_mpcorb(std::istream& in, const std::string& label, std::vector<Object>
             report(lineno, "not an elliptic orbit");
             continue;
         }
-        if (const std::string why = perihelion_check(o, true); !why.empty()) {
+        if (const std::string why = perihelion_check(o); !why.empty()) {
             report(lineno, why);
             continue;
         }
@@ -592,7 +590,7 @@ int main(int argc, char** argv) {
                 leave_out("not an elliptic orbit");
                 continue;
             }
-            if (const std::string why = perihelion_check(o, false); !why.empty()) {
+            if (const std::string why = perihelion_check(o); !why.empty()) {
                 leave_out(why);
                 continue;
             }
@@ -636,7 +634,7 @@ int main(int argc, char** argv) {
             leave_out("not an elliptic orbit");
             continue;
         }
-        if (const std::string why = perihelion_check(o, true); !why.empty()) {
+        if (const std::string why = perihelion_check(o); !why.empty()) {
             leave_out(why);
             continue;
         }

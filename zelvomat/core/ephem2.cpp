@@ -12,7 +12,6 @@
 #include "core/datajd.h"
 #include "core/elmnt.h"
 #include "core/ephem.h"
-#include "core/fallback.h"
 #include "core/magn.h"
 #include "core/radau.h"
 #include "core/reade403.h"
@@ -55,7 +54,6 @@ Status within_ephemeris_file(const DeState& de, double jd, std::string_view what
 }
 
 Status major_state(CoreState& core, BodyCode body, BodyCode centre, double jd, StateVector& state) {
-    if (!in_ephemeris_span(core.de, jd)) return rppl(core.data_paths, core.package, centre, body, jd, state);
     DeState& de = core.de;
     const int b = static_cast<int>(body);
     if (b < 1 || b > kBodyCodes)

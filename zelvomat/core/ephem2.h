@@ -73,11 +73,11 @@ bool in_ephemeris_span(const DeState& de, double jd);
 Status within_ephemeris_file(const DeState& de, double jd, std::string_view what);
 
 // State (position and velocity, AU and AU/day, J2000 equator) of the major
-// body relative to centre (BodyCodes 0 .. 12) at the Julian date jd (TDB):
-// inside the file's span from the ephemeris reader (reade403, the body's
-// request flag 2 for this call only, the whole day of jd and its fraction in
-// seconds; the reader's centre is left at centre), outside it from the
-// fallback theory (rppl).
+// body relative to centre (BodyCodes 0 .. 12) at the Julian date jd (TDB),
+// from the ephemeris reader (reade403, the body's request flag 2 for this
+// call only, the whole day of jd and its fraction in seconds; the reader's
+// centre is left at centre). The callers hold jd within the file's span
+// (within_ephemeris_file); outside it the reader refuses the date.
 Status major_state(CoreState& core, BodyCode body, BodyCode centre, double jd, StateVector& state);
 
 // Five doubles, see above.

@@ -277,6 +277,12 @@ Status check_task_line(LibraryState& st, int task, int system, std::string_view 
     return error_status(text + ".");
 }
 
+Status check_and_parse_line(LibraryState& st, const io::RecordFile& observatories, std::string_view line, int task,
+                            int system) {
+    ZEL_TRY(check_task_line(st, task, system, line));
+    return contr_s1(st, observatories, line, task, system);
+}
+
 }  // namespace zelvomat
 
 extern "C" ZELVOMAT_API void cntl(int task, int system, int* err, int* firstCol, int* lastCol, int* layout,

@@ -1107,8 +1107,7 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
                 break;
             }
             l.text.resize(80);
-            s = check_task_line(st, kTaskIdentification, 1, l.text);
-            if (s) s = contr_s1(st, *obsfile, l.text, kTaskIdentification, 1);
+            s = check_and_parse_line(st, *obsfile, l.text, kTaskIdentification, 1);
             if (!s) {
                 parse_failure = error_status("Line " + std::to_string(i) + ": " + s.message());
                 break;

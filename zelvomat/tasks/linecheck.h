@@ -96,6 +96,12 @@ LineCheck check_line(LineCheckState& st, const ObservatoryListWrites& writes, in
 // check would refuse: a caller of the exports gets the same answer.
 Status check_task_line(LibraryState& st, int task, int system, std::string_view line);
 
+// A task driver's reading of one line: the line check (check_task_line),
+// then the parse (contr_s1 with the open observatory list; its result in
+// st.parsed_observation).
+Status check_and_parse_line(LibraryState& st, const io::RecordFile& observatories, std::string_view line, int task,
+                            int system);
+
 // Field mask of an observatory line, columns 1-30; columns 31-79 (the name)
 // take any character but the zero byte.
 inline constexpr std::string_view kObservatoryLineMask = "t11 221.122222.122222+2.122222";

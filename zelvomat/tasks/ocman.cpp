@@ -491,8 +491,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     };
     std::string line;
     auto parse = [&](std::int64_t i) -> Status {
-        Status s = check_task_line(st, kTaskOc, c, line);
-        if (s.ok()) s = contr_s1(st, *observatories, line, kTaskOc, c);
+        const Status s = check_and_parse_line(st, *observatories, line, kTaskOc, c);
         if (!s.ok()) return error_status(line_label(i) + s.message());
         return ok_status();
     };

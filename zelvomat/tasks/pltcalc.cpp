@@ -211,8 +211,7 @@ Result<std::int32_t> plate_search(LibraryState& st, std::string_view plate_line,
     ZEL_TRY(de_open(de, st.core.de_copies, st.core.data_paths));
 
     // The plate line, as the line check takes it.
-    ZEL_TRY(check_task_line(st, kTaskPlate, 1, plate_line));
-    ZEL_TRY(contr_s1(st, *observatories, plate_line, kTaskPlate, 1));
+    ZEL_TRY(check_and_parse_line(st, *observatories, plate_line, kTaskPlate, 1));
     observatories->close();
     const ParsedObservation obs = st.parsed_observation;
     const ObserverSite site = st.core.observer_site;
