@@ -259,12 +259,12 @@ TextFile::Bytes TextFile::bytesOf(QStringView edited) const {
     const std::vector<std::ptrdiff_t> from = followLines(now);
     Bytes out;
     out.bytes.reserve(static_cast<std::size_t>(edited.size()) + m);
-    std::optional<LineEnd> before;
+    LineEnd before = usual_;
     for (std::size_t j = 0; j < m; ++j) {
         out.unwritable += static_cast<qsizetype>(fw::appendCp1252(out.bytes, now[j]));
         if (j + 1 == m) break;
         const std::ptrdiff_t i = from[j];
-        LineEnd end = before.value_or(usual_);
+        LineEnd end = before;
         if (i >= 0) end = static_cast<std::size_t>(i) + 1 < n ? ends_[static_cast<std::size_t>(i)] : usual_;
         out.bytes += line_end_bytes(end);
         before = end;
