@@ -134,6 +134,10 @@ std::vector<std::ptrdiff_t> TextFile::followLines(const std::vector<QStringView>
     const std::size_t m = now.size();
     std::vector<std::ptrdiff_t> from(m, -1);
     const auto same = [&](std::size_t i, std::size_t j) { return same_line(line(i), now[j]); };
+    // The hashes of the lines, each computed once: when the first region
+    // (the whole text less the lines it begins and ends with unchanged)
+    // needs them. Every later region lies within that one.
+    std::vector<std::uint64_t> oldHash, newHash;
 
     // Regions of old lines [o0, o1) and new lines [n0, n1) still to follow.
     struct Region {
@@ -148,6 +152,12 @@ std::vector<std::ptrdiff_t> TextFile::followLines(const std::vector<QStringView>
         while (r.o0 < r.o1 && r.n0 < r.n1 && same(r.o1 - 1, r.n1 - 1))
             from[--r.n1] = static_cast<std::ptrdiff_t>(--r.o1);
         if (r.o0 == r.o1 || r.n0 == r.n1) continue;  // lines only added or only removed
+        if (oldHash.empty()) {
+            oldHash.resize(n);
+            newHash.resize(m);
+            for (std::size_t i = r.o0; i < r.o1; ++i) oldHash[i] = line_hash(line(i));
+            for (std::size_t j = r.n0; j < r.n1; ++j) newHash[j] = line_hash(now[j]);
+        }
 
         // Anchors: the lines that occur once in the old region and once in
         // the new one, the longest run of them in the same order in both.
@@ -157,19 +167,19 @@ std::vector<std::ptrdiff_t> TextFile::followLines(const std::vector<QStringView>
         std::unordered_map<std::uint64_t, Count> counts;
         counts.reserve((r.o1 - r.o0) + (r.n1 - r.n0));
         for (std::size_t i = r.o0; i < r.o1; ++i) {
-            Count& c = counts[line_hash(line(i))];
+            Count& c = counts[oldHash[i]];
             ++c.inOld;
             c.oldAt = i;
         }
         for (std::size_t j = r.n0; j < r.n1; ++j) {
-            const auto it = counts.find(line_hash(now[j]));
+            const auto it = counts.find(newHash[j]);
             if (it == counts.end()) continue;
             ++it->second.inNew;
             it->second.newAt = j;
         }
         std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (new, old), by new line
         for (std::size_t j = r.n0; j < r.n1; ++j) {
-            const auto it = counts.find(line_hash(now[j]));
+            const auto it = counts.find(newHash[j]);
             if (it == counts.end()) continue;
             const Count& c = it->second;
             if (c.inOld == 1 && c.inNew == 1 && same(c.oldAt, j)) pairs.emplace_back(j, c.oldAt);
@@ -249,12 +259,12 @@ TextFile::Bytes TextFile::bytesOf(QStringView edited) const {
     const std::vector<std::ptrdiff_t> from = followLines(now);
     Bytes out;
     out.bytes.reserve(static_cast<std::size_t>(edited.size()) + m);
-    std::optional<LineEnd> before;
+    LineEnd before = usual_;
     for (std::size_t j = 0; j < m; ++j) {
         out.unwritable += static_cast<qsizetype>(fw::appendCp1252(out.bytes, now[j]));
         if (j + 1 == m) break;
         const std::ptrdiff_t i = from[j];
-        LineEnd end = before.value_or(usual_);
+        LineEnd end = before;
         if (i >= 0) end = static_cast<std::size_t>(i) + 1 < n ? ends_[static_cast<std::size_t>(i)] : usual_;
         out.bytes += line_end_bytes(end);
         before = end;

@@ -140,22 +140,25 @@ std::string LoadOrbitTaskRecord(const std::string& dir) {
     const std::string path = dir + std::string(zelvomat::files::kOcTask);
     std::string record;
     // The record and no more: a larger file is no task record of this
-    // window; it is refused before anything is read.
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kLength) {
-        fw::message("The file " + path + " is not a settings file of this window (" + std::to_string(size) +
-                        " bytes; at most " + std::to_string(kLength) + "); the window keeps its defaults.",
-                    fw::Buttons::Ok, fw::Icon::Warning);
-    } else if (auto in = zelvomat::io::RecordFile::open(path, kLength, zelvomat::io::OpenMode::Read)) {
-        // Only a regular file is read: a FIFO in its place is not waited
-        // for, and the window keeps its defaults.
-        if (const auto b = in->read(1)) record.assign(b->begin(), b->end());
-    } else if (const auto kind = std::filesystem::status(path, ec).type();
-               kind != std::filesystem::file_type::not_found) {
-        const std::string why = kind == std::filesystem::file_type::regular ? in.message() : "it is not a regular file";
-        fw::message(
-            "The file " + path + " is not a settings file of this window (" + why + "); the window keeps its defaults.",
-            fw::Buttons::Ok, fw::Icon::Warning);
+    // window, and neither is a FIFO (which is not waited for) or a device;
+    // each is refused before anything is read.
+    if (const auto bytes = zelvomat::io::read_file_bytes(path, kLength)) {
+        record.assign(bytes->begin(), bytes->end());
+    } else {
+        // The warning names why, from what stands at the path; a missing
+        // file leaves the defaults without one.
+        std::error_code ec;
+        const auto kind = std::filesystem::status(path, ec).type();
+        std::string why = bytes.message();
+        if (kind != std::filesystem::file_type::regular) {
+            why = "it is not a regular file";
+        } else if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kLength) {
+            why = std::to_string(size) + " bytes; at most " + std::to_string(kLength);
+        }
+        if (kind != std::filesystem::file_type::not_found)
+            fw::message("The file " + path + " is not a settings file of this window (" + why +
+                            "); the window keeps its defaults.",
+                        fw::Buttons::Ok, fw::Icon::Warning);
     }
     if (record.size() < kLength) {
         record.assign(kLength, ' ');
