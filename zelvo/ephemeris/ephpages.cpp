@@ -715,33 +715,25 @@ std::string restrictionHint(int type) {
 
 namespace {
 
-// The form of a restriction type's bound: a sign column, the digits before
-// the point, the decimals; for the sexagesimal forms the digits of the hours
-// or degrees at their head (then minutes and seconds, two digits each).
+// The form of a restriction type's bound, read from its mask: a sign column,
+// the digits before the point, the decimals; for the sexagesimal forms (six
+// or more digits before the point) the digits of the hours or degrees at their
+// head, then minutes and seconds, two digits each.
 struct BoundForm {
     bool sign;
     int integerDigits, decimals, leadDigits;
 };
 
 std::optional<BoundForm> boundForm(int type) {
-    // clang-format off
-    static constexpr std::array<BoundForm, 12> kForms{{
-        {true, 2, 6, 0},   //  1 +xx.xxxxxx   AU
-        {true, 1, 7, 0},   //  2 +x.xxxxxxx   AU/day
-        {false, 2, 3, 0},  //  3 xx.xxx       km/s
-        {false, 6, 2, 2},  //  4 hhmmss.ss
-        {true, 6, 1, 2},   //  5 +ddmmss.s
-        {true, 6, 2, 2},   //  6 +hhmmss.ss   per day
-        {true, 6, 1, 2},   //  7 +ddmmss.s    per day
-        {false, 3, 1, 0},  //  8 ddd.d
-        {false, 2, 1, 0},  //  9 xx.x
-        {false, 7, 1, 3},  // 10 dddmmss.s
-        {true, 3, 1, 0},   // 11 +ddd.d
-        {false, 2, 6, 0},  // 12 xx.xxxxxx
-    }};
-    // clang-format on
-    if (type < 1 || type > static_cast<int>(kForms.size())) return std::nullopt;
-    return kForms[static_cast<std::size_t>(type - 1)];
+    const std::string_view mask = zelvomat::restriction_mask(type);
+    const std::size_t point = mask.find('3');
+    if (point == std::string_view::npos) return std::nullopt;
+    BoundForm form{};
+    form.sign = mask.front() == '5';
+    form.integerDigits = static_cast<int>(point) - (form.sign ? 1 : 0);
+    form.decimals = zelvomat::restriction_decimals(type);
+    form.leadDigits = form.integerDigits >= 6 ? form.integerDigits - 4 : 0;
+    return form;
 }
 
 std::string zeroPadded(long long n, int digits) {

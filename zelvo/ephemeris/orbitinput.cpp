@@ -91,10 +91,8 @@ std::vector<std::string> typedOrbitLines(const std::string& workDir, const std::
     // The key as the task drivers read it: a catalogue key, or the first
     // letter F for a file of orbits, "XYZ" after it for coordinates.
     const std::string key = recordField(taskRecord, ef::objectKey);
-    std::string upper = key;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper != "EELM" && upper != "XXYZ") return {};
-    const bool elements = upper == "EELM";
+    const bool elements = sameKey(key, "EELM");
+    if (!elements && !sameKey(key, "XXYZ")) return {};
     const ColumnOrder order = parseOrder(recordField(taskRecord, elements ? ef::elementOrder : ef::coordinateOrder));
     const auto texts = zelvomat::read_introduced_orbit(
         workDir + std::string(zelvomat::single_orbit_file(elements, ephemerisTask)), order);

@@ -70,6 +70,30 @@ int entry(int block, int quantity) {
     return EphTaskRecord::kQuantities * (block - 1) + quantity;
 }
 
+// The form of each restriction type's bound (see ephrecord.h).
+struct TypeForm {
+    std::string_view mask;  // blank-padded to ten characters
+    int decimals;
+};
+// clang-format off
+constexpr TypeForm kForms[kRestrictionTypes] = {
+    {"5223222222", 6},  //  1 +xx.xxxxxx   AU
+    {"5232222222", 7},  //  2 +x.xxxxxxx   AU/day
+    {"223222    ", 3},  //  3 xx.xxx       km/s
+    {"222222322 ", 2},  //  4 hhmmss.ss
+    {"522222232 ", 1},  //  5 +ddmmss.s
+    {"5222222322", 2},  //  6 +hhmmss.ss   per day
+    {"522222232 ", 1},  //  7 +ddmmss.s    per day
+    {"22232     ", 1},  //  8 ddd.d        degrees
+    {"2232      ", 1},  //  9 xx.x         magnitude
+    {"222222232 ", 1},  // 10 dddmmss.s
+    {"522232    ", 1},  // 11 +ddd.d       degrees
+    {"223222222 ", 6},  // 12 xx.xxxxxx    AU
+    {"          ", 0},  // 13 none
+    {"          ", 0},  // 14 no quantity
+};
+// clang-format on
+
 }  // namespace
 
 EphTaskRecord::EphTaskRecord() { buf_.fill(' '); }
@@ -262,6 +286,20 @@ void EphTaskRecord::store_motion(char model, std::string_view perturber_digits, 
     if (model != '2') return;
     set(perturbers, perturber_digits);
     buf_[relativisticSun.offset] = relativistic_sun;
+}
+
+// ---- Restriction types -------------------------------------------------------
+
+std::string_view restriction_mask(int type) {
+    if (type < 1 || type > kRestrictionTypes) return {};
+    return kForms[type - 1].mask;
+}
+
+int restriction_width(int type) { return static_cast<int>(io::trim_right(restriction_mask(type)).size()); }
+
+int restriction_decimals(int type) {
+    if (type < 1 || type > kRestrictionTypes) return 0;
+    return kForms[type - 1].decimals;
 }
 
 // ---- Files -------------------------------------------------------------------

@@ -205,6 +205,36 @@ private:
     std::array<char, kLength> buf_;
 };
 
+// ---- Restriction types -------------------------------------------------------
+// Restriction types 1-14, the form of one quantity's bound. Each has a mask of
+// ten characters (blank-padded; '5' sign, '2' digit or blank, '3' the point,
+// see checks.h); the width of the bound field is the mask's length up to its
+// last mask character.
+//
+//  type mask        width  bound typed as                 decimals
+//    1  5223222222   10    +xx.xxxxxx  distance, AU           6
+//    2  5232222222   10    +x.xxxxxxx  rate, AU/day           7
+//    3  223222        6    xx.xxx      speed, km/s            3
+//    4  222222322     9    hhmmss.ss   time angle             2
+//    5  522222232     9    +ddmmss.s   angle                  1
+//    6  5222222322   10    +hhmmss.ss  time angle per day     2
+//    7  522222232     9    +ddmmss.s   angle per day          1
+//    8  22232         5    ddd.d       angle, degrees         1
+//    9  2232          4    xx.x        magnitude              1
+//   10  222222232     9    dddmmss.s   angle                  1
+//   11  522232        6    +ddd.d      signed angle, degrees  1
+//   12  223222222     9    xx.xxxxxx   distance, AU           6
+//   13  (blank)       0    none
+//   14  (blank)       0    no quantity
+inline constexpr int kRestrictionTypes = 14;
+
+// The ten-character mask of a restriction type; empty for a type outside 1-14.
+std::string_view restriction_mask(int type);
+// The width of its bound field (0 for types 13, 14 and invalid types).
+int restriction_width(int type);
+// The decimals of its bound (0 for types 13, 14 and invalid types).
+int restriction_decimals(int type);
+
 // ---- Files of the working directory ----------------------------------------
 // Each holds the kLength bytes of the record. Loading fails (the caller offers
 // a new record or fills defaults) when the file cannot be read or is shorter

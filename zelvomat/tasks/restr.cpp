@@ -16,29 +16,6 @@ namespace {
 
 using checks::CheckError;
 
-struct TypeForm {
-    std::string_view mask;  // blank-padded to ten characters
-    int decimals;
-};
-// clang-format off
-constexpr TypeForm kForms[kRestrictionTypes] = {
-    {"5223222222", 6},  //  1 +xx.xxxxxx   AU
-    {"5232222222", 7},  //  2 +x.xxxxxxx   AU/day
-    {"223222    ", 3},  //  3 xx.xxx       km/s
-    {"222222322 ", 2},  //  4 hhmmss.ss
-    {"522222232 ", 1},  //  5 +ddmmss.s
-    {"5222222322", 2},  //  6 +hhmmss.ss   per day
-    {"522222232 ", 1},  //  7 +ddmmss.s    per day
-    {"22232     ", 1},  //  8 ddd.d        degrees
-    {"2232      ", 1},  //  9 xx.x         magnitude
-    {"222222232 ", 1},  // 10 dddmmss.s
-    {"522232    ", 1},  // 11 +ddd.d       degrees
-    {"223222222 ", 6},  // 12 xx.xxxxxx    AU
-    {"          ", 0},  // 13 none
-    {"          ", 0},  // 14 no quantity
-};
-// clang-format on
-
 // Conversion kind of each quantity (1-10) by conversion row.
 constexpr std::array<int, 10> kRowEquator = {3, 4, 0, 3, 4, 0, 0, 5, 0, 5};      // row 9
 constexpr std::array<int, 10> kRowEcliptic = {4, 4, 0, 4, 4, 0, 0, 5, 0, 5};     // row 10
@@ -69,13 +46,6 @@ long sub(const std::string& text, std::size_t first, std::size_t width) {
 }
 
 }  // namespace
-
-std::string_view restriction_mask(int type) {
-    if (type < 1 || type > kRestrictionTypes) return {};
-    return kForms[type - 1].mask;
-}
-
-int restriction_width(int type) { return static_cast<int>(io::trim_right(restriction_mask(type)).size()); }
 
 RestrictionLayout restr(std::string_view coord, std::string_view plane, std::string_view output) {
     RestrictionLayout l;
@@ -132,7 +102,7 @@ CheckError contr_vv(int type, std::span<char> text, double& value) {
     }
     if (!checks::mask_test(mask, work, w).ok()) return CheckError::Format;
 
-    const auto read = io::read_real(work, kForms[type - 1].decimals);
+    const auto read = io::read_real(work, restriction_decimals(type));
     if (!read) return CheckError::Format;  // not reached: the mask admits only numbers
     value = *read;
 

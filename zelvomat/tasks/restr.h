@@ -3,26 +3,8 @@
 // (contr_vv), and the restriction list in internal units that the ephemeris
 // driver tests every computed date against (Formcond, Prcon).
 //
-// Restriction types 1-14, the form of one quantity's bound. Each has a mask of
-// ten characters (blank-padded; '5' sign, '2' digit or blank, '3' the point,
-// see checks.h); the width of the bound field is the mask's length up to its
-// last mask character.
-//
-//  type mask        width  bound typed as                 decimals
-//    1  5223222222   10    +xx.xxxxxx  distance, AU           6
-//    2  5232222222   10    +x.xxxxxxx  rate, AU/day           7
-//    3  223222        6    xx.xxx      speed, km/s            3
-//    4  222222322     9    hhmmss.ss   time angle             2
-//    5  522222232     9    +ddmmss.s   angle                  1
-//    6  5222222322   10    +hhmmss.ss  time angle per day     2
-//    7  522222232     9    +ddmmss.s   angle per day          1
-//    8  22232         5    ddd.d       angle, degrees         1
-//    9  2232          4    xx.x        magnitude              1
-//   10  222222232     9    dddmmss.s   angle                  1
-//   11  522232        6    +ddd.d      signed angle, degrees  1
-//   12  223222222     9    xx.xxxxxx   distance, AU           6
-//   13  (blank)       0    none
-//   14  (blank)       0    no quantity
+// Restriction types 1-14, the form of one quantity's bound, with their masks
+// and decimals: tasks/ephrecord.h.
 //
 // Quantities are numbered 1-10 as the computed values are (core/ephvalues.h);
 // restriction blocks of the task record are 1 rectangular, 2 equator,
@@ -41,14 +23,8 @@
 
 namespace zelvomat {
 
-inline constexpr int kRestrictionTypes = 14;
 inline constexpr double kOpenLow = -1e64;  // a blank lower bound
 inline constexpr double kOpenHigh = 1e64;  // a blank upper bound
-
-// The ten-character mask of a restriction type; empty for a type outside 1-14.
-std::string_view restriction_mask(int type);
-// The width of its bound field (0 for types 13, 14 and invalid types).
-int restriction_width(int type);
 
 // What a coordinate set offers: the type and field width of each quantity
 // (index quantity - 1) and the mode 0 no restriction possible, 1 rectangular,
