@@ -25,6 +25,7 @@ integration model misses the limit (1" by default); 77 when something
 needed is missing (skipped).
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -163,15 +164,67 @@ def settings(work):
     return data_dir, epoch, minor
 
 
-def library(tool, work, model, kind, equinox, start, step, count):
+def library(tool, work, model, kind, equinox, start, step, count, objects=OBJECTS):
+    """(number, JD) -> (RA, Dec) of TOOL for the objects over the dates."""
     out = subprocess.run([tool, str(model), kind, equinox, repr(start), repr(step), str(count)] +
-                         [str(n) for n in OBJECTS], cwd=work, check=True, capture_output=True, text=True).stdout
+                         [str(n) for n in objects], cwd=work, check=True, capture_output=True, text=True).stdout
     rows = {}
     for line in out.split("\n"):
         if line:
             f = line.split()
             rows[(int(f[0]), round(float(f[1]), 4))] = (float(f[2]), float(f[3]))
     return rows
+
+
+def scratch_work(work, tmp):
+    """A working directory for a run of the library's tools under tmp: the
+    package's settings and the task record."""
+    wd = os.path.join(tmp, "work")
+    os.makedirs(wd)
+    shutil.copyfile(os.path.join(work, "setpar"), os.path.join(wd, "setpar"))
+    open(os.path.join(wd, "omc.cfg"), "wb").write(b"ZELV".ljust(1418))
+    return wd
+
+
+# Observation lines in the Minor Planet Center's 80-column format.
+
+def ra_text(ra):
+    cs = int(round(ra / (2 * np.pi) * 86400 * 100)) % 8640000
+    return "%02d %02d %05.2f" % (cs // 360000, cs // 6000 % 60, (cs % 6000) / 100.0)
+
+
+def dec_text(dec):
+    ds = int(round(abs(dec) / ARCSEC * 10))
+    return "%s%02d %02d %04.1f" % ("-" if dec < 0 else "+", ds // 36000, ds // 600 % 60, (ds % 600) / 10.0)
+
+
+def ra_of(t):
+    return (int(t[0:2]) + int(t[3:5]) / 60 + float(t[6:]) / 3600) * 15 * np.pi / 180
+
+
+def dec_of(t):
+    v = (int(t[1:3]) + int(t[4:6]) / 60 + float(t[7:]) / 3600) * np.pi / 180
+    return -v if t[0] == "-" else v
+
+
+def line(number, ut_jd, ra, dec, code):
+    """The line of object number at UT ut_jd (five decimals of the day) from
+    the observatory code, RA and Dec in radians."""
+    y, m, d, f = erfa.jd2cal(ut_jd, 0.0)
+    l = [" "] * 80
+    put = lambda col, text: l.__setitem__(slice(col - 1, col - 1 + len(text)), list(text))
+    put(1, "%05d" % number)
+    put(15, "C")
+    put(16, "%04d %02d %02d.%05d" % (y, m, d, int(round(f * 1e5))))
+    put(33, ra_text(ra))
+    put(45, dec_text(dec))
+    put(78, code)
+    return "".join(l)
+
+
+def line_angles(text):
+    """RA and Dec (radians) of an observation line."""
+    return ra_of(text[32:43]), dec_of(text[44:55])
 
 
 def main():

@@ -57,38 +57,6 @@ def iers_delta_t():
     return jd, iers["delta_t_1e7"] / 1e7
 
 
-def ra_text(ra):
-    cs = int(round(ra / (2 * np.pi) * 86400 * 100)) % 8640000
-    return "%02d %02d %05.2f" % (cs // 360000, cs // 6000 % 60, (cs % 6000) / 100.0)
-
-
-def dec_text(dec):
-    ds = int(round(abs(dec) / ARCSEC * 10))
-    return "%s%02d %02d %04.1f" % ("-" if dec < 0 else "+", ds // 36000, ds // 600 % 60, (ds % 600) / 10.0)
-
-
-def ra_of(t):
-    return (int(t[0:2]) + int(t[3:5]) / 60 + float(t[6:]) / 3600) * 15 * np.pi / 180
-
-
-def dec_of(t):
-    v = (int(t[1:3]) + int(t[4:6]) / 60 + float(t[7:]) / 3600) * np.pi / 180
-    return -v if t[0] == "-" else v
-
-
-def line(number, ut_jd, ra, dec, code):
-    y, m, d, f = erfa.jd2cal(ut_jd, 0.0)
-    l = [" "] * 80
-    put = lambda col, text: l.__setitem__(slice(col - 1, col - 1 + len(text)), list(text))
-    put(1, "%05d" % number)
-    put(15, "C")
-    put(16, "%04d %02d %02d.%05d" % (y, m, d, int(round(f * 1e5))))
-    put(33, ra_text(ra))
-    put(45, dec_text(dec))
-    put(78, code)
-    return "".join(l)
-
-
 def number(code):
     return 1000 + 100 * (ord(code[0]) - ord("A")) + int(code[1:]) if code[0].isalpha() else int(code)
 
@@ -96,12 +64,8 @@ def number(code):
 def scratch_package(work, tmp):
     """A working directory of the run (the package's settings and the task
     record); and the sites of the stations from the package's list."""
-    b = open(os.path.join(work, "setpar"), "rb").read()
-    data = b[240:320].decode().strip()
-    wd = os.path.join(tmp, "work")
-    os.makedirs(wd)
-    open(os.path.join(wd, "setpar"), "wb").write(b)
-    open(os.path.join(wd, "omc.cfg"), "wb").write(b"ZELV".ljust(1418))
+    wd = ref.scratch_work(work, tmp)
+    data = ref.settings(work)[0]
     listed = open(os.path.join(data, "observa1.dat"), "rb").read()
     sites = {}
     for code in STATIONS:
@@ -204,15 +168,15 @@ def main():
             for ut in uts:
                 for code in STATIONS:
                     ra, dec = observe(obj, ut, code)
-                    runs[111].append((line(n, ut, ra, dec, code), ra, dec))
+                    runs[111].append((ref.line(n, ut, ra, dec, code), ra, dec))
                 ra_a, dec_a = observe(obj, ut, "500", apparent=True)
-                runs[313].append((line(n, ut, ra_a, dec_a, "500"), ra_a, dec_a))
+                runs[313].append((ref.line(n, ut, ra_a, dec_a, "500"), ra_a, dec_a))
             # Near two of its oppositions, from every station, at night there.
             for t in near[:2]:
                 for k, code in enumerate(STATIONS):
                     ut = round(t - 3.0 + 2.0 * k - sites[code][0] / 360.0 + 0.0625, 5)
                     ra, dec = observe(obj, ut, code)
-                    ident.append((line(n, ut, ra, dec, code), n))
+                    ident.append((ref.line(n, ut, ra, dec, code), n))
 
         names = {0: "elliptic", 1: "nodes", 2: "integration"}
         bad = False
@@ -239,7 +203,7 @@ def main():
                     rec = recs[70 * k:70 * k + 70].decode()
                     r1 = float(rec[31:44].replace(" ", ""))
                     r2 = float(rec[44:57].replace(" ", ""))
-                    ra_l, dec_l = ra_of(text[32:43]), dec_of(text[44:55])
+                    ra_l, dec_l = ref.line_angles(text)
                     want1 = (ra_l - ra + np.pi) % (2 * np.pi) - np.pi
                     want1 *= np.cos(dec_l) / ARCSEC
                     want2 = (dec_l - dec) / ARCSEC

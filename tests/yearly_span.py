@@ -33,16 +33,18 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "package"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "package")]
 try:
     import erfa
     import numpy as np
     from nbody405 import DE405, INV_C, solve, state
+    import ephem_accuracy
 except ImportError as e:  # pragma: no cover
     print("skipped:", e)
     sys.exit(77)
 
-from checks import check, faults  # noqa: E402
+from checks import check, finish, read  # noqa: E402
 
 ARCSEC = math.pi / 180.0 / 3600.0
 OBJECTS = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 433]
@@ -52,11 +54,8 @@ TT_MINUS_UTC = 69.184 / 86400.0  # 32.184 s + 37 leap seconds (since 2017)
 NAMES = {1: "nodes", 2: "integration"}
 def package(work):
     """Data directory, catalogue epoch, first and last year, perturbers."""
-    b = open(os.path.join(work, "setpar"), "rb").read()
-    data_dir = b[240:320].decode().strip()
-    epoch = struct.unpack_from("<d", b, 400)[0]
-    first, last = struct.unpack_from("<2h", b, 420)
-    minor = [struct.unpack_from("<6d", b, (k - 1) * 80) for k in (11, 12, 13)]
+    data_dir, epoch, minor = ephem_accuracy.settings(work)
+    first, last = struct.unpack_from("<2h", read(os.path.join(work, "setpar")), 420)
     return data_dir, epoch, first, last, minor
 
 
@@ -88,39 +87,12 @@ class Reference:
         return erfa.anp(ra), dec
 
 
-def library(tool, work, model, start, step, count):
-    out = subprocess.run([tool, str(model), "AST", "2000", repr(start), repr(step), str(count)] +
-                         [str(n) for n in OBJECTS], cwd=work, check=True, capture_output=True, text=True).stdout
-    rows = {}
-    for text in out.splitlines():
-        f = text.split()
-        rows[(int(f[0]), round(float(f[1]), 4))] = (float(f[2]), float(f[3]))
-    return rows
-
-
 def separation(a, b):
     return erfa.seps(a[0], a[1], b[0], b[1]) / ARCSEC
 
 
 def jd_of(y, m, d, hours=0.0):
     return sum(erfa.cal2jd(y, m, d)) + hours / 24.0
-
-
-def obs_line(n, ut, ra, dec):
-    """An 80-column observation line from the geocentre (code 500)."""
-    y, m, d, f = erfa.jd2cal(ut, 0.0)
-    cs = int(round(ra / (2 * math.pi) * 8640000)) % 8640000
-    ds = int(round(abs(dec) / ARCSEC * 10))
-    text = "%05d" % n + " " * 9 + "C%04d %02d %02d.%05d " % (y, m, d, int(round(f * 1e5)))
-    text += "%02d %02d %05.2f " % (cs // 360000, cs // 6000 % 60, (cs % 6000) / 100.0)
-    text += "%s%02d %02d %04.1f" % ("-" if dec < 0 else "+", ds // 36000, ds // 600 % 60, (ds % 600) / 10.0)
-    return text.ljust(77) + "500"
-
-
-def line_angles(text):
-    ra = (int(text[32:34]) + int(text[35:37]) / 60 + float(text[38:43]) / 3600) * 15 * ARCSEC * 3600
-    dec = (int(text[45:47]) + int(text[48:50]) / 60 + float(text[51:55]) / 3600) * math.pi / 180
-    return ra, -dec if text[44] == "-" else dec
 
 
 def oc_run(tool, wd, *args):
@@ -144,7 +116,7 @@ def span_positions(tool, work, ref, data_dir, first, last):
     count = int((jd_of(last, 3, 31) - start) // 2) + 1
     quiet = years_without_opposition(data_dir, first, last)
     for model in (1, 2):
-        rows = library(tool, work, model, start, 2.0, count)
+        rows = ephem_accuracy.library(tool, work, model, "AST", "2000", start, 2.0, count, OBJECTS)
         over, worst, quiet_worst = 0, (0.0, 0, 0.0), (0.0, 0, 0.0)
         for n in OBJECTS:
             for i in range(count):
@@ -180,16 +152,13 @@ END_OBJECTS = [1, 2, 4, 10, 433]
 
 
 def span_ends(tool, work, ref, first, last, tmp):
-    wd = os.path.join(tmp, "work")
-    os.makedirs(wd)
-    shutil.copy(os.path.join(work, "setpar"), wd)
-    open(os.path.join(wd, "omc.cfg"), "wb").write(b"ZELV".ljust(1418))
+    wd = ephem_accuracy.scratch_work(work, tmp)
     rows = []  # (label, object, ut, line, expected check)
     for label, (which, m, d, h), code in END_ROWS:
         ut = round(jd_of(first if which == 0 else last, m, d, h), 5)
         for n in END_OBJECTS:
             ra, dec = ref.place(n, ut + TT_MINUS_UTC)
-            rows.append((label, n, ut, obs_line(n, ut, ra, dec), code, (ra, dec)))
+            rows.append((label, n, ut, ephem_accuracy.line(n, ut, ra, dec, "500"), code, (ra, dec)))
     with open(os.path.join(wd, "input.oc1"), "wb") as f:
         for r in rows:
             f.write((r[3] + "\r\n").encode())
@@ -204,7 +173,7 @@ def span_ends(tool, work, ref, first, last, tmp):
         for k, r in enumerate(rows):
             rec = recs[70 * k:70 * k + 70].decode()
             got = (float(rec[31:44].replace(" ", "")), float(rec[44:57].replace(" ", "")))
-            ra_l, dec_l = line_angles(r[3])
+            ra_l, dec_l = ephem_accuracy.line_angles(r[3])
             want = (((ra_l - r[5][0] + math.pi) % (2 * math.pi) - math.pi) * math.cos(dec_l) / ARCSEC,
                     (dec_l - r[5][1]) / ARCSEC)
             residuals[(k, model)] = max(abs(got[0] - want[0]), abs(got[1] - want[1]))
@@ -254,9 +223,7 @@ def main():
         span_ends(oc_tool, work, ref, first, last, tmp)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    if faults:
-        return 1
-    print("the yearly sets serve every date the line check takes")
+    finish("the yearly sets serve every date the line check takes")
     return 0
 
 

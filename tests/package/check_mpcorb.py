@@ -306,7 +306,7 @@ try:
     # object of its own and counts in the line numbers. (101) Helena's line
     # joined to (102) Miriam's by a CR alone gives the whole catalogue.
     joined = os.path.join(tmp, "joined.dat")
-    whole = open(MPCORB, "rb").read()
+    whole = read(MPCORB)
     helena = whole.index(b"\n00102 ")
     with open(joined, "wb") as f:
         f.write(whole[:helena] + b"\r" + whole[helena + 1:])

@@ -23,17 +23,12 @@ import numpy
 
 from astroquery.mpc import MPC
 
+from checks import check, finish, read
+
 SRC, BUILD = sys.argv[1], sys.argv[2]
 STEP = os.path.join(SRC, "tools", "package", "30-observatories.sh")
 REC = 78
 LINE = 79
-failures = []
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 def number(code):
@@ -54,18 +49,15 @@ def run_step(data_dir, obscodes=None):
 
 def astroquery_table(path):
     MPC.query_type = "observatory_code"
-    with open(path, "rb") as f:
-        return MPC._parse_result(types.SimpleNamespace(content=f.read()))
+    return MPC._parse_result(types.SimpleNamespace(content=read(path)))
 
 
 def compare(data_dir, source, label):
     """Every observatory of the source list, as astroquery reads it, stands in
     record number + 1 of observat.dat and line number + 1 of observa1.dat."""
     tab = astroquery_table(source)
-    with open(os.path.join(data_dir, "observat.dat"), "rb") as f:
-        recs = f.read()
-    with open(os.path.join(data_dir, "observa1.dat"), "rb") as f:
-        lines = f.read()
+    recs = read(os.path.join(data_dir, "observat.dat"))
+    lines = read(os.path.join(data_dir, "observa1.dat"))
     last = max(number(str(r["Code"])) for r in tab)
     check(len(recs) == (last + 1) * REC, f"{label}: observat.dat holds {len(recs)} bytes, want {(last + 1) * REC}")
     check(len(lines) == (last + 1) * LINE, f"{label}: observa1.dat holds {len(lines)} bytes")
@@ -121,8 +113,7 @@ with tempfile.TemporaryDirectory() as tmp:
         listed, records = compare(data, src, "bundled")
         print("bundled list: %d observatories in %d records" % (listed, records))
         check(listed == 2662 and records == 3600, "bundled list: not the whole list of 2662 codes up to Z99")
-        with open(os.path.join(data, "observat.dat"), "rb") as f:
-            recs = f.read()
+        recs = read(os.path.join(data, "observat.dat"))
         for code, n, lon in (("500", 500, 0.0), ("568", 568, 204.5278), ("F51", 1551, 203.74409),
                              ("G96", 1696, 249.21128)):
             num, got = struct.unpack_from("<hd", recs, n * REC)
@@ -142,14 +133,12 @@ with tempfile.TemporaryDirectory() as tmp:
     check(r.returncode == 0, "fuller list: step failed: " + r.stderr)
     if r.returncode == 0:
         print("fuller list: %d observatories in %d records" % compare(data2, full, "fuller"))
-        with open(os.path.join(data2, "observat.dat"), "rb") as f:
-            recs = f.read()
+        recs = read(os.path.join(data2, "observat.dat"))
         name = recs[3598 * REC + 26:3598 * REC + 76]
         check(name[:21] == b"C\xf4te & \x8atern? Station", f"fuller: Windows-1252 name {name!r}")
 
     # Lists the step refuses, leaving the lists it wrote before untouched.
-    with open(os.path.join(data2, "observat.dat"), "rb") as f:
-        before = f.read()
+    before = read(os.path.join(data2, "observat.dat"))
     for bad, why in (("#12   0.0000 0.62411 +0.77873 Greenwich\n", "unreadable code"),
                      ("000   0.0000 0.62411 +0.77873 Greenwich\n000   0.1542 0.62992 +0.77411 Crowborough\n",
                       "code listed twice"),
@@ -160,9 +149,6 @@ with tempfile.TemporaryDirectory() as tmp:
             f.write("Code  Long.   cos      sin    Name\n" + bad)
         r = run_step(data2, path)
         check(r.returncode != 0 and "mkobserva1" in r.stderr, f"{why}: step did not refuse ({r.stderr!r})")
-        with open(os.path.join(data2, "observat.dat"), "rb") as f:
-            check(f.read() == before, f"{why}: observat.dat changed")
+        check(read(os.path.join(data2, "observat.dat")) == before, f"{why}: observat.dat changed")
 
-if failures:
-    sys.exit(1)
-print("observatory lists agree with astroquery's reading")
+finish("observatory lists agree with astroquery's reading")

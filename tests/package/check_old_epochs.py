@@ -32,6 +32,8 @@ import subprocess
 import sys
 import tempfile
 
+from checks import check, finish, read
+
 SRC, BUILD, SMALL = sys.argv[1:4]
 STEPS = ["20-catalogue.sh", "22-epoch.sh", "27-yearly.sh", "28-opposition.sh", "98-epochtext.sh", "99-settings.sh"]
 FIXTURE = os.path.join(SRC, "tests", "data", "mpcorb-old-epochs.dat")
@@ -39,13 +41,6 @@ PLACES = os.path.join(SRC, "tests", "data", "old_epoch_places.txt")
 FIRST, STEP, COUNT = 2460615.5, 25.0, 49  # the dates of PLACES
 ARCSEC = math.pi / 180 / 3600
 LIMITS = {"integration": 5.0, "nodes": 60.0, "independent": 5.0}
-faults = []
-
-
-def check(cond, what):
-    if not cond:
-        faults.append(what)
-        print("FAIL:", what)
 
 
 def separation(a, b):
@@ -110,7 +105,7 @@ def main():
               "epoch.log does not name the object before the planetary file")
 
         # The catalogue numbers of the copies: their names in "elinm".
-        names = open(os.path.join(pkg, "el", "elinm"), "rb").read()
+        names = read(os.path.join(pkg, "el", "elinm"))
         number_of = {names[18 * k:18 * k + 18].decode("ascii").strip(): k + 1 for k in range(len(names) // 18)}
         copy_numbers = [number_of[c] for c in copies]
         places = {}
@@ -137,9 +132,7 @@ def main():
             print(f"{name:12s} largest difference {d:8.3f}\" (object {n}, JD {jd}); limit {LIMITS[name]}\"")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    if faults:
-        sys.exit(1)
-    print("the objects at the old epoch come out of the builder with the places of their originals")
+    finish("the objects at the old epoch come out of the builder with the places of their originals")
 
 
 if __name__ == "__main__":

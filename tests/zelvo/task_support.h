@@ -177,8 +177,7 @@ struct SmallPackageStarted {
 private:
     bool copySettings() {
         if (pkg.empty()) return false;
-        for (const char* f : {"setpar", "setpath"})
-            fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+        copy_package_settings(pkg, work.path());
         return true;
     }
     bool start() {

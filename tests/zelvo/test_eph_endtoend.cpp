@@ -72,8 +72,7 @@ TEST(EphemerisEndToEnd, VestaFromGreenwichStoppedContinuedAndSaved) {
     // built is a failure, not a skip.
     ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
     zeltest::ScopedWorkDir work;
-    for (const char* f : {"setpar", "setpath"})
-        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+    zeltest::copy_package_settings(pkg, work.path());
 
     fw::ScriptedMessageService boxes;
     fw::ScopedMessageService useBoxes{boxes};

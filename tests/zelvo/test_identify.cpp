@@ -40,8 +40,7 @@ struct PackageBench {
     fw::ScopedMessageService use{boxes};
     PackageBench() {
         if (pkg.empty()) return;
-        for (const char* f : {"setpar", "setpath"})
-            fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+        zeltest::copy_package_settings(pkg, work.path());
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> t;

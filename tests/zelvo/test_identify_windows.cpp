@@ -343,8 +343,7 @@ TEST(IdentificationEndToEnd, NamesTheObservedObjectsThroughAStopAndContinue) {
     const std::vector<std::string> all = fixture_lines();
     ASSERT_EQ(all.size(), 36u);
     zeltest::ScopedWorkDir work;
-    for (const char* f : {"setpar", "setpath"})
-        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+    zeltest::copy_package_settings(pkg, work.path());
     fw::ScriptedMessageService boxes;
     fw::ScopedMessageService useBoxes{boxes};
     fw::ScriptedFileDialogService files;

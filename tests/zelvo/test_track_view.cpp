@@ -700,8 +700,7 @@ TEST(TrackPicture, SunAndMoonOfTheLibraryAgreeWithErfa) {
     const std::string pkg = zeltest::small_package_dir();
     ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
     zeltest::ScopedWorkDir work;
-    for (const char* f : {"setpar", "setpath"})
-        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+    zeltest::copy_package_settings(pkg, work.path());
     ZelvomatLibrary lib;
     ASSERT_EQ(lib.inpo(), "");
     for (double jd : {2452275.5, 2455000.25, 2460676.5}) {
@@ -757,8 +756,7 @@ TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
     const std::string pkg = zeltest::small_package_dir();
     ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
     zeltest::ScopedWorkDir work;
-    for (const char* f : {"setpar", "setpath"})
-        fs::copy_file(fs::path(pkg) / "work" / f, work.path() / f, fs::copy_options::overwrite_existing);
+    zeltest::copy_package_settings(pkg, work.path());
     const std::vector<std::uint8_t> settings = read_bytes((work.path() / "setpar").string());
     ASSERT_GE(settings.size(), 440u);
     double first = 0.0, last = 0.0;

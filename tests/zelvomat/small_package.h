@@ -97,6 +97,15 @@ inline std::string small_package_dir() {
     return p.empty() ? std::string() : p.string();
 }
 
+// Copies the package's settings ("setpar" and "setpath" of pkg/work) into
+// the working directory work, over what stands there; throws (failing the
+// test) when a copy fails.
+inline void copy_package_settings(const std::string& pkg, const std::filesystem::path& work) {
+    for (const char* f : {"setpar", "setpath"})
+        std::filesystem::copy_file(std::filesystem::path(pkg) / "work" / f, work / f,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 // Copies the package's "setpar" into the working directory and loads the
 // settings and the catalogue into core, as the export Inpo does. False (with
 // a test failure) when that fails.
