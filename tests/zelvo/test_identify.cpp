@@ -365,8 +365,9 @@ TEST(ObservatoryRecords, StoredByteForByteAndNeverShifted) {
 
 // Observatories|Select over an open list window picks the lines the
 // library's selection picks from the same list saved: by code in either
-// case and with blanks, by name fragment in any case, the free codes for an
-// empty fragment, nothing for a code past the list or a malformed one.
+// case and with blanks, by name fragment in any case and with blanks or tabs
+// about it, the free codes for an empty fragment, nothing for a code past
+// the list or a malformed one.
 TEST(ObservatoryRecords, TheOpenListIsSelectedFromAsTheLibrarySelectsFromTheSavedOne) {
     PackageBench b;
     if (b.pkg.empty()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
@@ -381,6 +382,7 @@ TEST(ObservatoryRecords, TheOpenListIsSelectedFromAsTheLibrarySelectsFromTheSave
     } cases[] = {
         {2, "Crimea", 1},
         {2, "  SIDING spring ", 2},
+        {2, "\tcrimea\t", 1},
         {2, "", 1},
         {2, "no such place", 0},
         {2, std::string(60, 'x'), 0},
@@ -392,6 +394,8 @@ TEST(ObservatoryRecords, TheOpenListIsSelectedFromAsTheLibrarySelectsFromTheSave
         {1, "Z99", 1},
         {1, "A5", 0},
         {1, "#12", 0},
+        {1, "A 5", 0},
+        {1, "A5x", 0},
         {1, "", 0},
         {1, "Z99 and more", 1},
     };

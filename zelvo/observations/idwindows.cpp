@@ -22,6 +22,7 @@
 #include "zelvo/observations/obsdialogs.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvomat/io/files.h"
+#include "zelvomat/tasks/obsselect.h"
 
 namespace zelvo {
 
@@ -41,69 +42,14 @@ EditorFormat shapeFor(bool observatory) {
     return observatory ? observatoryEditorFormat() : identificationEditorFormat();
 }
 
-// The letters A-Z in lower case, other bytes as they are.
-std::string lowerAZ(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// The number of an observatory code (its first three characters, blank-
-// padded): "000"-"999" with blanks skipped, "A00"-"Z99" (a letter of either
-// case and two digits) 1000-3599; -1 for a blank code, a letter not followed
-// by two characters, or a code of neither form.
-int observatoryNumber(std::string_view text) {
-    std::string c(text.substr(0, std::min<std::size_t>(text.size(), 3)));
-    c.resize(3, ' ');
-    for (char& ch : c) {
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        if (ch == '\0') ch = ' ';
-    }
-    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-    if (c == "   ") return -1;
-    if (c[0] >= 'A' && c[0] <= 'Z') {
-        if (!digit(c[1]) || !digit(c[2])) return -1;
-        return 1000 + 100 * (c[0] - 'A') + 10 * (c[1] - '0') + (c[2] - '0');
-    }
-    int n = 0;
-    for (const char ch : c) {
-        if (ch == ' ') continue;
-        if (!digit(ch)) return -1;
-        n = 10 * n + (ch - '0');
-    }
-    return n;
-}
-
 }  // namespace
 
 ObservatorySelection selectObservatoryLines(const std::vector<std::string>& lines, int mode, std::string_view text) {
-    constexpr std::size_t kLine = 79, kNameOff = 30, kNameLen = 49, kKept = 70, kFragment = 50;
-    ObservatorySelection out;
-    const auto take = [&out](std::string line) {
-        line.resize(kLine, ' ');
-        out.records += line.substr(0, kKept);
-        out.records.append(kLine - kKept, '\0');
-        ++out.found;
-    };
-    if (mode == 2) {
-        std::string fragment = lowerAZ(text.substr(0, std::min(text.size(), kFragment)));
-        std::replace(fragment.begin(), fragment.end(), '\0', ' ');
-        const auto b = fragment.find_first_not_of(' ');
-        fragment = b == std::string::npos ? std::string() : fragment.substr(b, fragment.find_last_not_of(' ') + 1 - b);
-        for (const std::string& line : lines) {
-            std::string name = line.size() > kNameOff ? line.substr(kNameOff, kNameLen) : std::string();
-            name.resize(kNameLen, ' ');
-            const bool match = fragment.empty() ? name.find_first_not_of(' ') == std::string::npos
-                                                : lowerAZ(name).find(fragment) != std::string::npos;
-            if (match) take(line);
-        }
-    } else if (mode == 1) {
-        const int number = observatoryNumber(text);
-        if (number >= 0 && static_cast<std::size_t>(number) < lines.size())
-            take(lines[static_cast<std::size_t>(number)]);
-    }
-    return out;
+    // A code of neither form chooses nothing, as a code past the list does.
+    auto records = zelvomat::select_observatory_records(lines, static_cast<zelvomat::SelectionMode>(mode), text);
+    if (!records) return {};
+    const int found = static_cast<int>(records->size() / zelvomat::kSelectionRecordLength);
+    return {std::move(*records), found};
 }
 
 // ---- Identification and observatory lists ---------------------------------------------

@@ -59,15 +59,10 @@ std::string observatoryExportText(const std::string& selectionText, bool selecti
                                   const std::vector<std::string>& records);
 
 // Observatories|Select over the lines of an open list window, as edited and
-// not yet saved, by the rules of the library's selection from the saved
-// list: by code (mode 1), the line of the code's number ("A12" the line of
-// number 1012, "5" that of 005; nothing for a blank or malformed code or
-// one past the list); by name fragment (mode 2), every line whose name
-// (columns 31-79) holds the fragment (its first 50 characters without the
-// blanks at either end), whatever the case of the letters A-Z, or, for an
-// empty fragment, every line without a name. The selected lines as the
-// records of the selection file "result.ob4": each line's first 70
-// characters, then nine zero bytes.
+// not yet saved: the library's own choice (zelvomat::select_observatory_records,
+// by code for mode 1, by name fragment for mode 2), which it makes from the
+// saved list too, with a malformed code choosing nothing. The selected lines
+// as the records of the selection file "result.ob4".
 struct ObservatorySelection {
     std::string records;
     int found = 0;

@@ -30,6 +30,7 @@
 #include "zelvo/observations/platelist.h"
 #include "zelvo/observations/plateplot.h"
 #include "zelvo/shell/app.h"
+#include "zelvomat/io/fields.h"
 #include "zelvomat/io/files.h"
 
 namespace zelvo {
@@ -603,11 +604,7 @@ void TaskApp::OnOcSeparate() {
         const auto* d = dynamic_cast<const fw::LineDocument*>(f->document());
         const auto fixed = [](const std::vector<std::string>& texts) {
             std::string out;
-            for (const std::string& l : texts) {
-                std::string r = l.substr(0, 70);
-                r.resize(70, ' ');
-                out += r;
-            }
+            for (const std::string& l : texts) out += zelvomat::io::pad(l, 70);
             return out;
         };
         if (!fw::write_file_or_warn(ctx_.WorkDir + std::string(files::kOcResult), fixed(d->lines))) return;

@@ -1,4 +1,4 @@
-// The observatory lists: code numbers, the two list layouts, the rebuilding
+// The observatory lists: the two list layouts, the rebuilding
 // of the record list from the text list, the backups and the exports obspat,
 // obswri, obsbak and obsba1. The layouts are described in obsfiles.h.
 #include "tasks/obsfiles.h"
@@ -20,8 +20,6 @@
 
 namespace zelvomat {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view as_text(io::Bytes b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
@@ -47,43 +45,6 @@ Status copy_records(std::string_view src_name, std::string_view dst_name, std::s
 }
 
 }  // namespace
-
-Result<std::int16_t> obs_n(std::string_view code) {
-    std::array<char, 3> c{' ', ' ', ' '};
-    for (std::size_t i = 0; i < c.size() && i < code.size(); ++i) {
-        const char ch = code[i];
-        c[i] = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-    }
-    const std::string shown(c.data(), c.size());
-    auto bad = [&] { return error_status("\"" + shown + "\" is not an observatory code"); };
-
-    if (c[0] == ' ' && c[1] == ' ' && c[2] == ' ') return static_cast<std::int16_t>(-1);
-    if (c[0] >= 'A' && c[0] <= 'Z') {
-        // Letter form: the letter must be followed by two digits; a code cut
-        // short ("A5 ") names no observatory.
-        if (c[2] == ' ') return static_cast<std::int16_t>(-1);
-        if (!is_digit(c[1]) || !is_digit(c[2])) return bad();
-        return static_cast<std::int16_t>(1000 + 100 * (c[0] - 'A') + 10 * (c[1] - '0') + (c[2] - '0'));
-    }
-    // Numeric form: digits, blanks skipped.
-    int n = 0;
-    for (char ch : c) {
-        if (ch == ' ') continue;
-        if (!is_digit(ch)) return bad();
-        n = 10 * n + (ch - '0');
-    }
-    return static_cast<std::int16_t>(n);
-}
-
-std::string n_obs(int number) {
-    static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (number < 0 || number > kMaxObservatoryNumber) return "   ";
-    std::string code(3, '0');
-    code[0] = kDigits[static_cast<std::size_t>(number / 100)];
-    code[1] = static_cast<char>('0' + number % 100 / 10);
-    code[2] = static_cast<char>('0' + number % 10);
-    return code;
-}
 
 Result<ObservatoryLine> ObservatoryLine::decode(std::string_view text) {
     if (text.size() > kLength) text = text.substr(0, kLength);

@@ -30,21 +30,9 @@
 #include "io/bytes.h"
 #include "io/recfile.h"
 #include "io/status.h"
+#include "tasks/obsselect.h"  // the code numbers obs_n and n_obs
 
 namespace zelvomat {
-
-// Number of an observatory code (the first three characters of code; a shorter
-// text counts as blank-padded). Returns -1 for the blank code and for a letter
-// followed by fewer than two characters ("A5 ", "A  "). A code of neither form
-// ("#12", "-12", "A 5", "A5x") is an error whose message names the code.
-// Blanks inside a numeric code are skipped: "005", " 5 " and "  5" give 5.
-Result<std::int16_t> obs_n(std::string_view code);
-
-// Code of an observatory number: "000" .. "999", "A00" .. "Z99" (capital
-// letters); three blanks for a number below 0 or above 3599.
-std::string n_obs(int number);
-
-inline constexpr int kMaxObservatoryNumber = 3599;  // Z99
 
 // One line of the text list "observa1.dat": 79 bytes, no line end. Columns
 // (counted from 1) and their reading:

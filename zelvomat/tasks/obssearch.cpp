@@ -2,12 +2,9 @@
 // files are described in obssearch.h and obsfiles.h.
 #include "tasks/obssearch.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
-#include "core/utils.h"
 #include "io/errchan.h"
 #include "io/fields.h"
 #include "io/files.h"
@@ -19,15 +16,6 @@ namespace zelvomat {
 namespace {
 
 std::string_view as_text(io::Bytes b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
-
-// A name field turned to lower case (letters A-Z only), for the comparison.
-std::string lowered(std::string_view name) {
-    std::string s(name);
-    strdown(s);
-    return s;
-}
-
-bool contains(std::string_view name, std::string_view part) { return lowered(name).find(part) != std::string::npos; }
 
 // Opens a result file of the working directory anew (created or emptied).
 Result<io::RecordFile> create_result(std::string_view name, std::size_t reclen) {
@@ -60,13 +48,6 @@ ObservatoryMatch ObservatoryMatch::decode(io::Bytes rec) {
     return m;
 }
 
-std::string significant_fragment(std::string_view fragment) {
-    std::string s(fragment.substr(0, std::min(fragment.size(), kFragmentLength)));
-    std::replace(s.begin(), s.end(), '\0', ' ');
-    strdown(s);
-    return std::string(io::trim(s));
-}
-
 Result<int> search_observatories(std::string_view fragment) {
     // The result is emptied before anything else, so that it never holds the
     // records of an earlier search, even when this one fails.
@@ -85,7 +66,7 @@ Result<int> search_observatories(std::string_view fragment) {
     for (std::size_t k = 0; k < records; ++k) {
         const ObservatoryRecord r = ObservatoryRecord::decode(
             io::Bytes(*list).subspan(k * ObservatoryRecord::kLength, ObservatoryRecord::kLength));
-        const bool match = part.empty() ? !io::is_blank(r.name) : contains(r.name, part);
+        const bool match = part.empty() ? !io::is_blank(r.name) : name_contains(r.name, part);
         if (!match) continue;
         matches.resize(matches.size() + ObservatoryMatch::kLength);
         ObservatoryMatch{n_obs(r.number), r.name}.encode(
@@ -105,40 +86,24 @@ Result<int> select_observatory_lines(int mode, std::string_view text) {
     auto list = open_list(files::kObservatoryList, ObservatoryLine::kLength);
     if (!list) return list.status();
 
-    std::array<std::uint8_t, ObservatoryLine::kLength> line{};
-    int found = 0;
-    // The first 70 characters of the line, then zero bytes.
-    auto write_line = [&]() -> Status {
-        std::array<std::uint8_t, kSelectionRecordLength> rec{};
-        std::memcpy(rec.data(), line.data(), kSelectionTextLength);
-        ZEL_TRY(out->write(found + 1, rec));
-        ++found;
-        return ok_status();
-    };
+    // The whole lines of the list, chosen as the main program chooses from a
+    // list open for editing.
+    auto count = list->record_count();
+    if (!count) return count.status();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*count) * ObservatoryLine::kLength);
+    if (!bytes.empty()) ZEL_TRY(list->read_run(1, bytes));
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(*count));
+    for (std::size_t off = 0; off < bytes.size(); off += ObservatoryLine::kLength)
+        lines.emplace_back(as_text(io::Bytes(bytes).subspan(off, ObservatoryLine::kLength)));
+    auto records = select_observatory_records(lines, static_cast<SelectionMode>(mode), text);
+    if (!records) return records.status();
 
-    if (mode == static_cast<int>(SelectionMode::NameFragment)) {
-        const std::string part = significant_fragment(text);
-        auto lines = list->record_count();
-        if (!lines) return lines.status();
-        for (std::int64_t k = 1; k <= *lines; ++k) {
-            ZEL_TRY(list->read(k, line));
-            const std::string_view name = as_text(line).substr(ObservatoryLine::kNameOff, ObservatoryLine::kNameLen);
-            const bool match = part.empty() ? io::is_blank(name) : contains(name, part);
-            if (match) ZEL_TRY(write_line());
-        }
-    } else if (mode == static_cast<int>(SelectionMode::Code)) {
-        std::string code(text.substr(0, std::min<std::size_t>(text.size(), 3)));
-        std::replace(code.begin(), code.end(), '\0', ' ');
-        if (io::is_blank(code)) return 0;
-        auto number = obs_n(code);
-        if (!number) return number.status();
-        if (*number < 0) return 0;
-        // Line number + 1; a code past the end of the list chooses nothing.
-        auto lines = list->record_count();
-        if (!lines) return lines.status();
-        if (*number + 1 > *lines) return 0;
-        ZEL_TRY(list->read(*number + 1, line));
-        ZEL_TRY(write_line());
+    const io::Bytes chosen(reinterpret_cast<const std::uint8_t*>(records->data()), records->size());
+    int found = 0;
+    for (std::size_t off = 0; off < chosen.size(); off += kSelectionRecordLength) {
+        ZEL_TRY(out->write(found + 1, chosen.subspan(off, kSelectionRecordLength)));
+        ++found;
     }
     return found;
 }

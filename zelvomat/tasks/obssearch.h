@@ -21,6 +21,7 @@
 
 #include "io/bytes.h"
 #include "io/status.h"
+#include "tasks/obsselect.h"
 
 namespace zelvomat {
 
@@ -41,37 +42,16 @@ struct ObservatoryMatch {
     static ObservatoryMatch decode(io::Bytes rec);
 };
 
-// One record of "result.ob4": 79 bytes, the first 70 characters of an
-// ObservatoryLine (code, longitude, the two parallax constants and the first
-// 40 characters of the name) followed by 9 zero bytes.
-inline constexpr std::size_t kSelectionRecordLength = 79;
-inline constexpr std::size_t kSelectionTextLength = 70;
-
-// Fragments are taken as 50 characters (longer ones are cut, shorter ones
-// blank-padded).
-inline constexpr std::size_t kFragmentLength = 50;
-
-// The significant part of a fragment, in lower case: its first 50
-// characters from the first non-blank one to the last one; empty when the
-// fragment is blank. Zero bytes count as blanks.
-std::string significant_fragment(std::string_view fragment);
-
 // Writes "observat.sp1" anew with the observatories of "observat.dat" whose
 // name contains the fragment (every observatory with a name when the fragment
 // is blank), in list order; returns their count. The file holds exactly the
 // records of this search: it is emptied first, whatever happens afterwards.
 Result<int> search_observatories(std::string_view fragment);
 
-enum class SelectionMode : int { Code = 1, NameFragment = 2 };
-
-// Writes "result.ob4" anew with the lines of "observa1.dat" chosen by mode:
-//  Code          the line of the observatory whose code is the first three
-//                characters of text (none for a blank code or a code past the
-//                end of the list);
-//  NameFragment  the lines whose name (columns 31-79) contains the fragment;
-//                a blank fragment chooses the lines without a name, that is
-//                the free codes.
-// Any other mode chooses nothing. Returns the number of lines written.
+// Writes "result.ob4" anew with the records of the lines of "observa1.dat"
+// that select_observatory_records chooses by mode (obsselect.h: 1 by code,
+// 2 by name fragment, any other nothing); returns the number of lines
+// written. A code of neither form is an error.
 Result<int> select_observatory_lines(int mode, std::string_view text);
 
 }  // namespace zelvomat
