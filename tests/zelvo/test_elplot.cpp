@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "framework/childframe.h"
 #include "framework/emfexport.h"
 #include "framework/filedialogs.h"
+#include "framework/mainframe.h"
 #include "framework/messages.h"
 #include "framework/recorddc.h"
 #include "shell_support.h"
@@ -36,6 +38,7 @@
 #include "zelvo/graphics/elplot.h"
 #include "zelvo/graphics/elplotwindows.h"
 #include "zelvo/graphics/elwindows.h"
+#include "zelvo/graphics/plottoolbars.h"
 #include "zelvo/shell/app.h"
 #include "zelvomat/small_package.h"
 
@@ -993,7 +996,9 @@ void when_dialog_shows(F handler) {
 }
 
 // From the element list through the real dialogs to the two plot windows,
-// on the small data package.
+// on the small data package. A track window is open beneath them: its
+// toolbar gives way (hidden) to each of these windows, which have none of
+// their own, and comes back with the track window.
 TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
     const fs::path pkg = zeltest::small_package();
     if (pkg.empty()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
@@ -1003,10 +1008,27 @@ TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
     ZelvomatLibrary lib;
     TaskApp app{lib, linked.work.dir_slash() + "bin/"};
     ASSERT_TRUE(app.initInstance());
+    fw::MainFrame& mf = *app.frame();
+    ASSERT_TRUE(app.routeCommand(cmd::kTasksTracks));
+    fw::ChildFrame* track = mf.activeChildFrame();
+    ASSERT_NE(track, nullptr);
+    app.runIdle();
+    ASSERT_EQ(mf.toolBarResource(), cmd::kTraceToolbar);
+    ASSERT_FALSE(mf.toolBar()->isHidden());
+    // The window now active has no toolbar: the main window's, hidden, at
+    // the next idle moment.
+    const auto noToolbar = [&](const char* what) {
+        SCOPED_TRACE(what);
+        app.runIdle();
+        EXPECT_TRUE(mf.toolBar()->isHidden());
+        EXPECT_EQ(mf.toolBarResource(), cmd::kMainFrame);
+    };
     when_dialog_shows<CElSelectDlg>([](CElSelectDlg* dlg) { dlg->onOK(); });
     ASSERT_TRUE(app.routeCommand(cmd::kTasksElements));
-    auto* list = dynamic_cast<CElView*>(app.frame()->activeChildFrame()->view());
+    fw::ChildFrame* listFrame = mf.activeChildFrame();
+    auto* list = dynamic_cast<CElView*>(listFrame->view());
     ASSERT_NE(list, nullptr);
+    noToolbar("the element list");
     const int objects = list->list()->count();
     ASSERT_GT(objects, 20);
 
@@ -1050,9 +1072,10 @@ TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
     for (QAction* a : app.frame()->menuBar()->actions())
         options = options || (a->menu() == nullptr && a->text() == QStringLiteral("&Options"));
     EXPECT_TRUE(options);
+    noToolbar("the histogram");
 
     // Distribution of a and i in the plane, then Cancel in the limits.
-    app.frame()->mdiArea()->setActiveSubWindow(app.frame()->mdiArea()->subWindowList().front());
+    mf.mdiArea()->setActiveSubWindow(listFrame);
     ASSERT_EQ(dynamic_cast<CElView*>(app.frame()->activeChildFrame()->view()), list);
     when_dialog_shows<CElDistAxesDlg>([&](CElDistAxesDlg* dlg) {
         dlg->list(0)->setCurrentIndex(8);
@@ -1076,6 +1099,14 @@ TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
     EXPECT_EQ(dist->request().DistPoints.size(), static_cast<std::size_t>(objects));
     EXPECT_EQ(dist->request().DistZElement, 1);
     EXPECT_DOUBLE_EQ(dist->request().limits.xMax, 6);
+    noToolbar("the distribution");
+
+    // The track window again: its toolbar, shown, and the idle moments
+    // leave it there.
+    mf.mdiArea()->setActiveSubWindow(track);
+    app.runIdle();
+    EXPECT_EQ(mf.toolBarResource(), cmd::kTraceToolbar);
+    EXPECT_FALSE(mf.toolBar()->isHidden());
 }
 
 }  // namespace
