@@ -260,12 +260,19 @@ public:
     }
     double sepMin = 0, sepMax = 0;
     int sepObs = 0, sepCount = 0;
+    // A refusal of the run file: shown as the program's library shows it.
+    std::string sepError;
     void Separate(double minAbs, double maxAbs, int obs, int& count) override {
         calls.push_back("Separate");
         sepMin = minAbs;
         sepMax = maxAbs;
         sepObs = obs;
         count = sepCount;
+        lastErrorText = sepError;
+        if (!sepError.empty()) {
+            count = 0;
+            fw::message(sepError, fw::Buttons::Ok, fw::Icon::Warning);
+        }
     }
     // A failure of the ephemeris run: the driver ends at once with this
     // message, shown as the program's library shows it.

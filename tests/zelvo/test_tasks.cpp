@@ -261,6 +261,16 @@ TEST(OcTask, SeparateWritesTheConditionsAndTheTitle) {
     EXPECT_EQ(s.texts(), std::vector<std::string>{"No string meets the requirements"});
     EXPECT_EQ(s.ctx().OcResultFromRun, 1);
 
+    // A run file the library refuses: its reason alone, no "no match".
+    s.pkg.lib.sepError =
+        "\"result.oc4\" record 4: the record is blank and stands next to no typed orbit's heading: "
+        "the run did not write it.";
+    s.boxes.shown.clear();
+    s.app.OnOcSeparate();
+    EXPECT_EQ(s.texts(), std::vector<std::string>{s.pkg.lib.sepError});
+    EXPECT_EQ(s.ctx().OcResultFromRun, 1);
+    s.pkg.lib.sepError.clear();
+
     // OK with "No separations" keeps a stopped run's Continue.
     s.ctx().CalcInterrupted = 1;
     c.separation = 0;

@@ -619,6 +619,12 @@ void TaskApp::OnOcSeparate() {
         if (!busy.acquired()) return;
         lib_.Separate(lower, upper, observatory, count);
     }
+    // A refused run file has been reported with its reason: it is not a
+    // selection that nothing met.
+    if (!lib_.lastError().empty()) {
+        ctx_.OcResultFromRun = 1;
+        return;
+    }
     if (count == 0) {
         fw::message("No string meets the requirements");
         ctx_.OcResultFromRun = 1;
