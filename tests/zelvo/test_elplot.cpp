@@ -353,6 +353,22 @@ std::vector<fw::DrawOp> of_kind(const fw::RecordingDc& dc, fw::DrawOp::Kind k) {
     return out;
 }
 
+// One line of numpy's reference: the count, the mean and the median, then
+// the counts of the bars.
+struct NumpyHistogram {
+    int count = 0;
+    double mean = 0, median = 0;
+    std::vector<std::int32_t> bins;
+};
+
+NumpyHistogram read_numpy_histogram(const std::string& line) {
+    NumpyHistogram h;
+    std::istringstream f(line);
+    f >> h.count >> h.mean >> h.median;
+    for (std::int32_t n = 0; f >> n;) h.bins.push_back(n);
+    return h;
+}
+
 TEST(HistogramDrawing, BarsAddUpAndTicksAreWhereTheyBelong) {
     // 0..10 in steps of 3: the last bin [9, 10] is drawn (four bars).
     const std::vector<double> v = {0, 0, 1, 3.5, 4, 7, 9.5, 10, 10};
@@ -461,13 +477,9 @@ TEST(HistogramDrawing, TheLastBarEndsAtMax) {
         plot.layout = layoutHistogram(plot.request);
         std::string line;
         ASSERT_TRUE(std::getline(numpy, line));
-        std::istringstream reference(line);
-        int count = 0;
-        double mean = 0, median = 0;
-        reference >> count >> mean >> median;
-        std::vector<std::int32_t> bins;
-        for (std::int32_t n = 0; reference >> n;) bins.push_back(n);
-        EXPECT_EQ(plot.request.HistRecordCount, count);
+        const NumpyHistogram reference = read_numpy_histogram(line);
+        const std::vector<std::int32_t>& bins = reference.bins;
+        EXPECT_EQ(plot.request.HistRecordCount, reference.count);
         ASSERT_EQ(plot.request.HistBinCounts, bins);
         for (const bool printing : {false, true}) {
             SCOPED_TRACE(printing ? "printed" : "screen");
@@ -841,16 +853,11 @@ TEST(HistogramCounts, BundledCatalogueAsProposedAgainstNumpy) {
         SCOPED_TRACE(fieldName(r.HistElement));
         std::string line;
         ASSERT_TRUE(std::getline(numpy, line));
-        std::istringstream f(line);
-        int count = 0;
-        double mean = 0, median = 0;
-        f >> count >> mean >> median;
-        std::vector<std::int32_t> bins;
-        for (std::int32_t c = 0; f >> c;) bins.push_back(c);
-        EXPECT_EQ(r.HistRecordCount, count);
-        EXPECT_NEAR(r.HistMean, mean, 1e-12 * std::max(1.0, std::fabs(mean)));
-        EXPECT_DOUBLE_EQ(r.HistMedian, median);
-        EXPECT_EQ(r.HistBinCounts, bins);
+        const NumpyHistogram reference = read_numpy_histogram(line);
+        EXPECT_EQ(r.HistRecordCount, reference.count);
+        EXPECT_NEAR(r.HistMean, reference.mean, 1e-12 * std::max(1.0, std::fabs(reference.mean)));
+        EXPECT_DOUBLE_EQ(r.HistMedian, reference.median);
+        EXPECT_EQ(r.HistBinCounts, reference.bins);
     }
 }
 

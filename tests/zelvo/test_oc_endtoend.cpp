@@ -43,13 +43,17 @@ COCResView* active_result(TaskApp& app) {
 
 std::vector<std::string> lines_of(COCResView* v) { return dynamic_cast<fw::LineDocument*>(v->document())->lines; }
 
-// Separate of all the residuals of Greenwich (code 000).
-SeparationChoice greenwich() {
+// Separate of all the residuals of Greenwich (code 000) from the active
+// result window; the window that opens with them.
+COCResView* separate_greenwich(SmallPackageStarted& s) {
     SeparationChoice c;
     c.separation = 1;
     c.oneObservatory = 1;
     c.code = "000";
-    return c;
+    s.dialogs.sepAnswer = c;
+    s.dialogs.sepObservatory = 0;
+    s.app.OnOcSeparate();
+    return active_result(s.app);
 }
 
 TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
@@ -130,10 +134,7 @@ TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
 
     // Separate the residuals of Greenwich: all of them, in a window of its
     // own over the run's.
-    s.dialogs.sepAnswer = greenwich();
-    s.dialogs.sepObservatory = 0;
-    s.app.OnOcSeparate();
-    COCResView* sel = active_result(s.app);
+    COCResView* sel = separate_greenwich(s);
     ASSERT_NE(sel, nullptr);
     EXPECT_FALSE(sel->fromRun());
     EXPECT_EQ(lines_of(sel), expected);
@@ -219,10 +220,7 @@ TEST(OcEndToEnd, EachWindowSavesAndSelectsUnderTheHeadOfItsOwnRun) {
         const std::string run = savedHead(std::string(w.file) + "r");
         EXPECT_NE(run.find(w.head), std::string::npos) << run;
         // A selection of all its residuals: the same head, over its records.
-        s.dialogs.sepAnswer = greenwich();
-        s.dialogs.sepObservatory = 0;
-        s.app.OnOcSeparate();
-        COCResView* sel = active_result(s.app);
+        COCResView* sel = separate_greenwich(s);
         ASSERT_NE(sel, nullptr);
         ASSERT_FALSE(sel->fromRun());
         EXPECT_EQ(lines_of(sel), lines_of(w.result));
