@@ -169,7 +169,7 @@ def carry_over(out, sources, new, build, log):
     made = made_by_build(new)
     record, damaged = read_record(sources.get("work", []))
     seen = {}
-    carried = {}  # path: the directory its file was carried from
+    carried = {}  # path: the user's file of it met first
     built = {}  # the builder's versions of the files the user's stand in place of
     aside = os.path.join(new, ".aside")  # beside the package's parts, out of the user's names
     roots = [new] + [os.path.dirname(d) for dirs in sources.values() for d in dirs]
@@ -204,19 +204,20 @@ def carry_over(out, sources, new, build, log):
         seen[f"{st.st_dev}:{st.st_ino}"] = [st.st_size, st.st_mtime_ns]
         if rel in (RECORD, LOG):
             return  # the last build's, written anew
-        if rel in carried:  # the same path in two places: the one the user sees first
-            if not same_bytes(src, dst):
+        if rel in CATALOGUE_CACHES:
+            log.append(f"{rel}: a cache of the old catalogue, left behind (the program builds it again)")
+            return
+        if record is not None and rel in record and same_as_recorded(src, record[rel]):
+            return  # the last build's file as it made it
+        if rel in carried:  # the same path in two places: the one the user sees went first
+            if not same_bytes(src, carried[rel]):
                 kept = free_name(roots, rel)
                 link_or_copy(src, os.path.join(new, kept))
                 log.append(f"{shown(rel)}: another version in {shown(where)}: kept as {shown(kept)}")
             return
-        if rel in CATALOGUE_CACHES:
-            log.append(f"{rel}: a cache of the old catalogue, left behind (the program builds it again)")
-            return
+        carried[rel] = src
         ours = made.get(rel)
         if record is not None and rel in record:
-            if same_as_recorded(src, record[rel]):
-                return  # the last build's file as it made it
             if ours is not None and ours["sha256"] == record[rel].get("sha256"):
                 in_place(src, rel, "changed since the last build, which made it as this one does")
             elif ours is not None:
@@ -224,7 +225,6 @@ def carry_over(out, sources, new, build, log):
             else:
                 link_or_copy(src, dst)
                 log.append(f"{shown(rel)}: changed since the last build, which this one does not make: carried over")
-            carried[rel] = where
             return
         if record is None and ours is not None:
             if same_bytes(src, dst) or (not damaged and rel not in PROGRAM_WRITTEN):
@@ -236,7 +236,6 @@ def carry_over(out, sources, new, build, log):
             beside(src, rel, "this build makes a file of that name")
             return
         link_or_copy(src, dst)
-        carried[rel] = where
         log.append(f"{shown(rel)}: carried over")
 
     for part in PARTS:
