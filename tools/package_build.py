@@ -19,8 +19,8 @@ in place (and named, when an older builder could have made it), or the build
 stops before it changes anything, with a message naming what it does not
 know how to treat. A build stopped at any point (killed, a step failing)
 leaves the journal, and the next build, or this one on SIGTERM or a failure,
-completes or undoes it: before the rename the package it made is deleted,
-after it the rename's followers are done.
+completes or undoes it: stopped before the rename, the package it made is
+deleted; after it, the links and the deletions that follow it are done.
 
 A package of real directories work/, el/ and TMP/ (the older layout) gets
 the links at its first rebuild: before the new package goes in place, each
@@ -175,6 +175,9 @@ class Build:
                 self.j = json.load(f)
         except FileNotFoundError:
             return
+        except ValueError as e:
+            raise Refused(f"{self.path(JOURNAL)}, the journal of a stopped build, does not read ({e}); "
+                          "the build does not guess what it did") from None
         for name in self.j["links"]:
             if os.path.islink(self.path(name)):
                 os.unlink(self.path(name))
