@@ -141,7 +141,7 @@ class Build:
                 os.fsync(f.fileno())
         os.rename(tmp, self.path(JOURNAL))
 
-    def link(self, target, name):
+    def link(self, target, name, why):
         """name becomes a link to target by one rename (a new link beside it first)."""
         tmp = ".link." + self.j["scratch"][len(".package."):] + "." + name.lstrip(".")
         if tmp not in self.j["links"]:
@@ -150,9 +150,9 @@ class Build:
         if os.path.lexists(self.path(tmp)):
             os.unlink(self.path(tmp))
         os.symlink(target, self.path(tmp))
-        self.stop(f"link {name}: made beside")
+        self.stop(f"{why}: {name} made beside")
         os.rename(self.path(tmp), self.path(name))
-        self.stop(f"link {name}: in place")
+        self.stop(f"{why}: {name} in place")
 
     # ---- The states, in the order a build passes them ----------------------------
 
@@ -299,7 +299,7 @@ class Build:
                     os.symlink(".current/" + part, self.path(base, part))
             self.stop("convert: links made")
         if self.current() != base:
-            self.link(base, ".current")
+            self.link(base, ".current", "convert")
         for part in PARTS:
             self.into_link(part, base)
 
@@ -315,11 +315,11 @@ class Build:
             os.rename(p, held)
             self.stop(f"{part}: moved aside")
         if not os.path.lexists(p) and os.path.isdir(held) and not os.path.islink(held):
-            self.link(".current/" + part, part)
+            self.link(".current/" + part, part, "link")
 
     def swap(self):
         self.stop("before-swap")
-        self.link(self.j["scratch"], ".current")
+        self.link(self.j["scratch"], ".current", "swap")
         self.stop("after-swap")
 
     def relink(self):
@@ -338,7 +338,7 @@ class Build:
                 self.stop(f"relink {part}: link made")
                 self.into_link(part, self.j["retired"])
             elif not os.path.lexists(p):
-                self.link(".current/" + part, part)
+                self.link(".current/" + part, part, "link")
 
     def tidy(self):
         """Deletes the directories carried from, when every file in them is

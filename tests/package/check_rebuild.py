@@ -26,9 +26,12 @@
     for the first. A package of real directories (the builder's layout
     before the links), and what a killed build of that builder left after
     it had moved the old work/ aside (put back; the package it was building
-    left in place), rebuilt with the user's files.
+    left in place), rebuilt with the user's files; the first rebuild of a
+    package of real directories killed at each step from the carry to the
+    rename leaves a whole package the program starts on.
 Exits 1 on a fault.
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -317,6 +320,41 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
     check(f"package: {killed}/work, which a stopped build had moved aside, put back" in r.stdout and
           f"package: {killed}/.building.{gone.pid} left in place" in r.stdout,
           "the killed older build's package not put back, or its new one not left in place: " + r.stdout)
+
+    # The first rebuild of a package of real directories killed at each step
+    # from the carry to the rename: the program finds a whole package (its
+    # path file names el/, which holds the data of its settings) with the
+    # user's files, and the next build puts its own in place.
+    sys.path.insert(0, os.path.join(SRC, "tools"))
+    import package_build
+    probe, steps = os.path.join(tmp, "probe"), []
+    older_layout(probe)
+    with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet):
+        package_build.Build(probe, lambda scratch: None, fake_build, steps.append).run()
+    steps = steps[steps.index("carried"):steps.index("after-swap") + 1]
+    mine = {"work/trace.cfg": b"trace", "el/my_notes.txt": b"notes", "TMP/x.tmp": b"x"}
+    for k, step in enumerate(steps):
+        out = os.path.join(tmp, f"older-stop{k}")
+        older_layout(out)
+        for rel, data in mine.items():
+            write(os.path.join(out, rel), data)
+        p, said = start(out, GEN=2, ZELVO_PACKAGE_HOLD=step)
+        check(f"package: holding {step}" in said, f"older layout, {step}: the build did not get there: {said}")
+        p.kill()
+        p.wait(timeout=60)
+        p.stdout.close()
+        try:
+            setpath = read(os.path.join(out, "work", "setpath")).decode().strip()
+            gen = read(os.path.join(out, "work", "setpar")).split()[-1]
+            whole = setpath == out + "/el/" and read(os.path.join(setpath, "elitel")) == b"data " + gen + b"\n"
+        except OSError as e:
+            whole = e
+        check(whole is True and all(read(os.path.join(out, rel)) == data for rel, data in mine.items()),
+              f"older layout killed at {step}: no whole package with the user's files: {whole}")
+        r = build(out, GEN=3)
+        check(r.returncode == 0 and read(os.path.join(out, "work", "setpar")) == b"settings 3\n" and
+              all(read(os.path.join(out, rel)) == data for rel, data in mine.items()) and leftovers(out) == [],
+              f"older layout killed at {step}: the next build: {r.stdout[-300:]} {r.stderr[-300:]} {leftovers(out)}")
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 
