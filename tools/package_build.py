@@ -159,7 +159,7 @@ class Build:
     def run(self):
         self.recover()
         sources = self.survey()
-        self.begin(sources)
+        self.begin()
         self.make(self.path(self.j["scratch"]))
         self.stop("built")
         self.carry(sources)
@@ -257,7 +257,7 @@ class Build:
                 sources[part].append(self.path(package, part))
         return sources
 
-    def begin(self, sources):
+    def begin(self):
         self.j = {"scratch": self.free(".package."), "links": []}
         self.save()
         self.stop("begin: journal")

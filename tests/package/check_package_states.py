@@ -152,11 +152,8 @@ try:
         write(os.path.join(out, ".replaced.notes", "work", "mine"), b"mine")
 
     def work_moved_aside(out):  # an older builder killed after it had moved work/ aside
-        os.rename(os.path.join(out, "work"), os.path.join(out, f".replaced.{pid}"))
-        os.makedirs(os.path.join(out, f".replaced.{pid}", "work"))
-        for n in os.listdir(os.path.join(out, f".replaced.{pid}")):
-            if n != "work":
-                os.rename(os.path.join(out, f".replaced.{pid}", n), os.path.join(out, f".replaced.{pid}", "work", n))
+        os.makedirs(os.path.join(out, f".replaced.{pid}"))
+        os.rename(os.path.join(out, "work"), os.path.join(out, f".replaced.{pid}", "work"))
         write(os.path.join(out, f".building.{pid}", "el", "elitel"), b"data 9\n")
 
     def leftovers_of_older(out):
