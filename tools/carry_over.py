@@ -1,12 +1,10 @@
 #!/usr/bin/python3
 """Carries the user's files of the package in place into a new package.
 
-    carry_over.py OUT NEW BUILD
-
-OUT is the package directory whose parts work/, el/ and TMP/ (directories or
-links to them) hold the package in place; NEW holds the new package's work/,
-el/ and TMP/, complete but not yet in place (make_package.sh puts it there
-after this). The programs keep the user's files beside the package's own: the
+package_build.py calls carry_over() with the directories that hold the
+package in place (its work/, el/ and TMP/, and a directory that stands in
+place of one of their links) and the new package, complete but not yet in
+place. The programs keep the user's files beside the package's own: the
 windows' settings (trace.cfg, plate.cfg, omc.cfg, ...) and the documents in
 work/, the observatory list edited through Tasks|Observatories in el/.
 
@@ -31,7 +29,9 @@ from it here too (BUILD/tools/obswrite), and a user's record list that
 differs from that is kept beside it as above; a list that does not build
 goes beside, the new one in place, with the reason.
 
-A package built before the record was kept has none: there the files this
+A damaged record counts for none, but every file of the package in place that
+is not as this build makes it is kept beside the new one. A package built
+before the record was kept has none: there the files this
 build makes count as the builder's, except the two observatory lists the
 programs rewrite (el/observa1.dat, el/observat.dat), which are the user's
 version when their bytes differ from this build's. The element list's caches
@@ -40,8 +40,11 @@ show the old catalogue's elements, and the program builds them again.
 
 Files are carried as hard links (copies where the file system refuses one),
 so that the package in place stays whole until the new one replaces it.
-What was carried and kept goes to NEW/work/carried.log and, the first 20
-lines, to standard output.
+What was carried and kept goes to NEW/work/carried.log (with what the
+builder said before it, and paths with their control characters escaped).
+A path held in two of the directories (a directory in place of a link, and
+the package's own) is carried from the one the user sees; the other is kept
+beside it as NAME.user when its bytes differ.
 """
 import errno
 import hashlib
@@ -50,7 +53,6 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 
 PARTS = ("work", "el", "TMP")
 RECORD = "work/package-files.json"
@@ -60,7 +62,6 @@ OBSERVATORY_LIST, OBSERVATORY_RECORDS = "el/observa1.dat", "el/observat.dat"
 PROGRAM_WRITTEN = {OBSERVATORY_LIST, OBSERVATORY_RECORDS}
 # Caches of the package's catalogue that the programs build from it.
 CATALOGUE_CACHES = {"el/_elemdat", "el/_elemtxt"}
-SHOWN = 20
 
 
 def sha256(path):
@@ -89,16 +90,31 @@ def made_by_build(new):
     return made
 
 
-def read_record(out):
-    """The last build's record, or None (none, or not one this tool wrote)."""
-    try:
-        with open(os.path.join(out, RECORD), encoding="utf-8") as f:
-            record = json.load(f)
-    except (OSError, ValueError):
-        return None
-    if not isinstance(record, dict) or not all(isinstance(e, dict) for e in record.values()):
-        return None
-    return record
+def read_record(dirs):
+    """The last build's record from the first of dirs (work/ directories) that
+    holds one: (record, None); (None, None) when none does; (None, why) when
+    it is damaged."""
+    for d in dirs:
+        path = os.path.join(d, os.path.basename(RECORD))
+        if not os.path.lexists(path):
+            continue
+        try:
+            with open(path, encoding="utf-8") as f:
+                record = json.load(f)
+        except (OSError, ValueError) as e:
+            return None, str(e)
+        if not isinstance(record, dict) or not all(
+                isinstance(e, dict) and isinstance(e.get("sha256"), str) and isinstance(e.get("size"), int)
+                for e in record.values()):
+            return None, "not a list of files"
+        return record, None
+    return None, None
+
+
+def shown(rel):
+    """A path as one line of the log: backslashes and control characters escaped."""
+    return "".join("\\\\" if c == "\\" else "\\n" if c == "\n" else f"\\x{ord(c):02x}" if ord(c) < 32 or c == "\x7f"
+                   else c for c in rel)
 
 
 def same_as_recorded(path, recorded):
@@ -132,38 +148,48 @@ def link_or_copy(src, dst):
         shutil.copy2(src, dst)
 
 
-def free_name(out, new, rel):
-    """A name beside rel that neither package holds."""
+def free_name(dirs, rel):
+    """A name beside rel that none of dirs (package roots) holds."""
     for k in range(1, 10000):
         candidate = rel + (".user" if k == 1 else f".user{k}")
-        if not os.path.lexists(os.path.join(new, candidate)) and not os.path.lexists(os.path.join(out, candidate)):
+        if not any(os.path.lexists(os.path.join(d, candidate)) for d in dirs):
             return candidate
     raise RuntimeError(f"no free name beside {rel}")
 
 
-def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: carry_over.py OUT NEW BUILD")
-    out, new, build = sys.argv[1:4]
+def carry_over(out, sources, new, build, log):
+    """Carries the user's files from sources ({part: [directory, ...]}, the
+    first directory of a part the one the user sees) under the package
+    directory OUT into the package NEW.
+
+    Appends what it did to log (lines without the "package: " prefix), writes
+    NEW/work/carried.log and the record of NEW, and returns every file it
+    looked at: {"device:inode": [size, mtime_ns]}, so that a directory it
+    carried from can be checked before it is deleted."""
     made = made_by_build(new)
-    record = read_record(out)
-    log = []
+    record, damaged = read_record(sources.get("work", []))
+    seen = {}
+    carried = {}  # path: the user's file of it met first
     built = {}  # the builder's versions of the files the user's stand in place of
     aside = os.path.join(new, ".aside")  # beside the package's parts, out of the user's names
+    roots = [new] + [os.path.dirname(d) for dirs in sources.values() for d in dirs]
+    if damaged:
+        log.append(f"{shown(RECORD)}: damaged ({damaged}): every file of yours that is not as this build makes it "
+                   "kept beside the new one")
 
     def beside(src, rel, why):
-        kept = free_name(out, new, rel)
+        kept = free_name(roots, rel)
         link_or_copy(src, os.path.join(new, kept))
-        log.append(f"{rel}: {why}: the new one in place, yours kept as {kept}")
+        log.append(f"{shown(rel)}: {why}: the new one in place, yours kept as {shown(kept)}")
 
     def in_place(src, rel, why):
         built[rel] = os.path.join(aside, rel)
         os.makedirs(os.path.dirname(built[rel]), exist_ok=True)
         os.rename(os.path.join(new, rel), built[rel])
         link_or_copy(src, os.path.join(new, rel))
-        log.append(f"{rel}: {why}: yours kept in place")
+        log.append(f"{shown(rel)}: {why}: yours kept in place")
 
-    def carry(src, rel):
+    def carry(src, rel, where):
         dst = os.path.join(new, rel)
         st = os.lstat(src)
         if stat.S_ISDIR(st.st_mode):
@@ -172,45 +198,51 @@ def main():
                 return
             os.makedirs(dst, exist_ok=True)
             for name in sorted(os.listdir(src)):
-                carry(os.path.join(src, name), os.path.join(rel, name))
+                carry(os.path.join(src, name), os.path.join(rel, name), where)
             shutil.copystat(src, dst, follow_symlinks=False)
             return
-        if rel == RECORD:
-            return
+        seen[f"{st.st_dev}:{st.st_ino}"] = [st.st_size, st.st_mtime_ns]
+        if rel in (RECORD, LOG):
+            return  # the last build's, written anew
         if rel in CATALOGUE_CACHES:
             log.append(f"{rel}: a cache of the old catalogue, left behind (the program builds it again)")
             return
+        if record is not None and rel in record and same_as_recorded(src, record[rel]):
+            return  # the last build's file as it made it
+        if rel in carried:  # the same path in two places: the one the user sees went first
+            if not same_bytes(src, carried[rel]):
+                kept = free_name(roots, rel)
+                link_or_copy(src, os.path.join(new, kept))
+                log.append(f"{shown(rel)}: another version in {shown(where)}: kept as {shown(kept)}")
+            return
+        carried[rel] = src
         ours = made.get(rel)
         if record is not None and rel in record:
-            if same_as_recorded(src, record[rel]):
-                return  # the last build's file as it made it
             if ours is not None and ours["sha256"] == record[rel].get("sha256"):
                 in_place(src, rel, "changed since the last build, which made it as this one does")
             elif ours is not None:
                 beside(src, rel, "changed since the last build, and this build makes it anew")
             else:
                 link_or_copy(src, dst)
-                log.append(f"{rel}: changed since the last build, which this one does not make: carried over")
+                log.append(f"{shown(rel)}: changed since the last build, which this one does not make: carried over")
             return
         if record is None and ours is not None:
-            if rel not in PROGRAM_WRITTEN or same_bytes(src, dst):
+            if same_bytes(src, dst) or (not damaged and rel not in PROGRAM_WRITTEN):
                 return  # the older build's file
-            beside(src, rel, "not as this build makes it (the package in place has no record of its build)")
+            beside(src, rel, "the record of the last build is damaged, and yours is not as this build makes it"
+                   if damaged else "not as this build makes it (the package in place has no record of its build)")
             return
         if ours is not None:
             beside(src, rel, "this build makes a file of that name")
             return
         link_or_copy(src, dst)
-        log.append(f"{rel}: carried over")
+        log.append(f"{shown(rel)}: carried over")
 
-    try:
-        for part in PARTS:
-            root = os.path.join(out, part)
-            if os.path.isdir(root):
-                for name in sorted(os.listdir(root)):
-                    carry(os.path.join(root, name), os.path.join(part, name))
-    except OSError as e:
-        sys.exit(f"carry_over: {e}: the new package is not put in place")
+    for part in PARTS:
+        for root in sources.get(part, []):
+            where = os.path.relpath(root, out)
+            for name in sorted(os.listdir(root)):
+                carry(os.path.join(root, name), os.path.join(part, name), where)
 
     # The record list from the user's text list, as the program builds it.
     if OBSERVATORY_LIST in built:
@@ -229,27 +261,22 @@ def main():
             why = (r.stderr.strip().splitlines() or ["obswrite failed"])[-1]
             for rel in (OBSERVATORY_LIST, OBSERVATORY_RECORDS):
                 if rel in built:
-                    kept = free_name(out, new, rel)
+                    kept = free_name(roots, rel)
                     os.rename(os.path.join(new, rel), os.path.join(new, kept))
                     os.rename(built.pop(rel), os.path.join(new, rel))
                     log.append(f"{rel}: yours does not build the record list ({why}): "
                                f"the new one in place, yours kept as {kept}")
     shutil.rmtree(aside, ignore_errors=True)
 
-    with open(os.path.join(new, LOG), "w", encoding="utf-8", errors="backslashreplace") as f:
-        f.writelines(line + "\n" for line in log)
+    # Both are written into the new package, which is not in place yet, as
+    # new files: a name there may be a link to a file of the package in place.
+    def write(rel, text, encoding):
+        tmp = os.path.join(new, rel + ".new")
+        with open(tmp, "w", encoding=encoding, errors="backslashreplace") as f:
+            f.write(text)
+        os.replace(tmp, os.path.join(new, rel))
+
+    write(LOG, "".join(line + "\n" for line in log), "utf-8")
     made[LOG] = entry(os.path.join(new, LOG))
-    # Both are written into the new package, which is not in place yet: the
-    # builder syncs it before the swap, and a killed build leaves it behind.
-    with open(os.path.join(new, RECORD), "w", encoding="ascii") as f:
-        json.dump(made, f, indent=0, sort_keys=True)
-
-    sys.stdout.reconfigure(errors="backslashreplace")
-    for line in log[:SHOWN]:
-        print("package:", line)
-    if len(log) > SHOWN:
-        print(f"package: ... {len(log) - SHOWN} more in {LOG}")
-
-
-if __name__ == "__main__":
-    main()
+    write(RECORD, json.dumps(made, indent=0, sort_keys=True), "ascii")
+    return seen

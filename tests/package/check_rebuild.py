@@ -25,9 +25,13 @@
     leaves nothing beside it. A second build into the same directory waits
     for the first. A package of real directories (the builder's layout
     before the links), and what a killed build of that builder left after
-    it had moved the old work/ aside, rebuilt with the user's files.
+    it had moved the old work/ aside (put back; the package it was building
+    left in place), rebuilt with the user's files; the first rebuild of a
+    package of real directories killed at each step from the carry to the
+    rename leaves a whole package the program starts on.
 Exits 1 on a fault.
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -104,7 +108,7 @@ try:
     # renamed as the real one does; a list with "bad" in it does not build.
     fake = os.path.join(tmp, "fake")
     os.makedirs(os.path.join(fake, "tools", "package"))
-    for name in ("make_package.sh", "carry_over.py"):
+    for name in ("make_package.sh", "package_build.py", "carry_over.py"):
         shutil.copy2(os.path.join(SRC, "tools", name), os.path.join(fake, "tools", name))
     write(os.path.join(fake, "tools", "package", "10-files.sh"), b"""set -eu
 [ -z "${FAKE_FAIL:-}" ] || { echo "10-files: failed" >&2; exit 1; }
@@ -132,6 +136,15 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
 
     def older_package(out):  # a package of the builder before it kept a record of its files
         build(out)
+        os.unlink(os.path.join(out, "work", "package-files.json"))
+
+    def older_layout(out):  # real directories, as the builder made them before the links
+        build(out)
+        for part in ("work", "el", "TMP"):
+            os.unlink(os.path.join(out, part))
+            os.rename(os.path.join(out, ".current", part), os.path.join(out, part))
+        shutil.rmtree(os.path.realpath(os.path.join(out, ".current")))
+        os.unlink(os.path.join(out, ".current"))
         os.unlink(os.path.join(out, "work", "package-files.json"))
 
     cases = [
@@ -170,6 +183,24 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
           "el/observa1.dat.user2": None},
          ["el/observa1.dat: changed since the last build, which made it as this one does: yours kept in place",
           "el/observa1.dat.user: carried over"]),
+        # The states a user can leave, from outside: each file kept and said.
+        (".current removed: linked again to the one package beside",
+         lambda out: (build(out), write(os.path.join(out, "work", "my_observations.oc"), b"mine"),
+                      write(os.path.join(out, "el", "my_notes.txt"), b"notes"),
+                      os.unlink(os.path.join(out, ".current"))), {"GEN": 2},
+         {"work/setpar": b"settings 2\n", "work/my_observations.oc": b"mine", "el/my_notes.txt": b"notes"},
+         ["work/my_observations.oc: carried over", "el/my_notes.txt: carried over"]),
+        ("a real work/ in place of its link: both carried",
+         lambda out: (build(out), write(os.path.join(out, "work", "only_in_package.txt"), b"old"),
+                      os.unlink(os.path.join(out, "work")), write(os.path.join(out, "work", "new.txt"), b"new")),
+         {"GEN": 2}, {"work/setpar": b"settings 2\n", "work/only_in_package.txt": b"old", "work/new.txt": b"new"},
+         ["work/only_in_package.txt: carried over", "work/new.txt: carried over"]),
+        ("an older builder's stale .replaced beside the live work/, and the user's .replaced.notes",
+         lambda out: (older_layout(out), write(os.path.join(out, ".replaced.999999", "work", "setpar"), b"stale"),
+                      write(os.path.join(out, ".replaced.notes", "work", "mine"), b"mine"),
+                      write(os.path.join(out, "work", "new_since.txt"), b"new")), {"GEN": 2},
+         {"work/setpar": b"settings 2\n", "work/new_since.txt": b"new", ".replaced.999999/work/setpar": b"stale",
+          ".replaced.notes/work/mine": b"mine"}, ["work/new_since.txt: carried over"]),
         ("a build that fails leaves the package in place as it was",
          lambda out: (build(out), write(os.path.join(out, "work", "omc.cfg"), b"omc")), {"FAKE_FAIL": 1, "GEN": 2},
          {"work/setpar": b"settings 1\n", "work/omc.cfg": b"omc"}, []),
@@ -284,9 +315,46 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
               read(os.path.join(out, "work", "trace.cfg")) == b"trace" and
               read(os.path.join(out, "el", "my_notes.txt")) == b"notes" and read(os.path.join(out, "TMP", "x.tmp")) == b"x"
               and all(os.path.islink(os.path.join(out, part)) for part in ("work", "el", "TMP")) and
-              leftovers(out) == [], f"{out}: {r.stdout[-500:]} {r.stderr[-300:]} {leftovers(out)}")
-    check(f"package: {killed}/work, which a stopped build had moved aside, put back" in r.stdout,
-          "the killed older build's package not put back: " + r.stdout)
+              leftovers(out) == ([] if out == older else [f".building.{gone.pid}"]),
+              f"{out}: {r.stdout[-500:]} {r.stderr[-300:]} {leftovers(out)}")
+    check(f"package: {killed}/work, which a stopped build had moved aside, put back" in r.stdout and
+          f"package: {killed}/.building.{gone.pid} left in place" in r.stdout,
+          "the killed older build's package not put back, or its new one not left in place: " + r.stdout)
+
+    # The first rebuild of a package of real directories killed at each step
+    # from the carry to the rename: the program finds a whole package (its
+    # path file names el/, which holds the data of its settings) with the
+    # user's files, and the next build puts its own in place.
+    sys.path.insert(0, os.path.join(SRC, "tools"))
+    import package_build
+    probe, steps = os.path.join(tmp, "probe"), []
+    older_layout(probe)
+    with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet):
+        package_build.Build(probe, lambda scratch: None, fake_build, steps.append).run()
+    steps = steps[steps.index("carried"):steps.index("after-swap") + 1]
+    mine = {"work/trace.cfg": b"trace", "el/my_notes.txt": b"notes", "TMP/x.tmp": b"x"}
+    for k, step in enumerate(steps):
+        out = os.path.join(tmp, f"older-stop{k}")
+        older_layout(out)
+        for rel, data in mine.items():
+            write(os.path.join(out, rel), data)
+        p, said = start(out, GEN=2, ZELVO_PACKAGE_HOLD=step)
+        check(f"package: holding {step}" in said, f"older layout, {step}: the build did not get there: {said}")
+        p.kill()
+        p.wait(timeout=60)
+        p.stdout.close()
+        try:
+            setpath = read(os.path.join(out, "work", "setpath")).decode().strip()
+            gen = read(os.path.join(out, "work", "setpar")).split()[-1]
+            whole = setpath == out + "/el/" and read(os.path.join(setpath, "elitel")) == b"data " + gen + b"\n"
+        except OSError as e:
+            whole = e
+        check(whole is True and all(read(os.path.join(out, rel)) == data for rel, data in mine.items()),
+              f"older layout killed at {step}: no whole package with the user's files: {whole}")
+        r = build(out, GEN=3)
+        check(r.returncode == 0 and read(os.path.join(out, "work", "setpar")) == b"settings 3\n" and
+              all(read(os.path.join(out, rel)) == data for rel, data in mine.items()) and leftovers(out) == [],
+              f"older layout killed at {step}: the next build: {r.stdout[-300:]} {r.stderr[-300:]} {leftovers(out)}")
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 

@@ -1,0 +1,436 @@
+#!/usr/bin/python3
+"""Builds a data package and puts it in place (run by make_package.sh).
+
+    package_build.py OUT BUILD STEPS_DIR
+
+OUT/work, OUT/el and OUT/TMP are links to .current/work, .current/el and
+.current/TMP, and OUT/.current a link to the package in place, a directory
+OUT/.package.XXXXXX. A build runs the steps STEPS_DIR/NN-name.sh into a
+directory .package.XXXXXX of its own, carries the user's files of the package
+in place into it (carry_over.py) and puts it in place with one rename(2) of a
+new .current link over the old one, so that OUT/work and OUT/el are at every
+moment one whole package, the old one or the new one.
+
+The build deletes only what its own journal (OUT/.package-build.json, there
+while a build runs) names: the package it made, when it did not put it in
+place, and after the rename the directories it carried from, once every file
+in them is one it looked at, unchanged since. Anything else under OUT is left
+in place (and named, when an older builder could have made it), or the build
+stops before it changes anything, with a message naming what it does not
+know how to treat. A build stopped at any point (killed, a step failing)
+leaves the journal, and the next build, or this one on SIGTERM or a failure,
+completes or undoes it: stopped before the rename, the package it made is
+deleted; after it, the links and the deletions that follow it are done.
+
+A package of real directories work/, el/ and TMP/ (the older layout) gets
+the links at its first rebuild: before the new package goes in place, each
+directory is swapped with its link by one rename(2) with RENAME_EXCHANGE, so
+that the old package stays whole and in place throughout. What a killed
+build of an older builder left (the old package's directories moved into
+.replaced.PID) is put back where the directory is missing.
+
+ZELVO_PACKAGE_HOLD=NAME (for tests) stops the build at the step boundary of
+that name (before-swap, after-swap, ...), saying so, until it is killed.
+"""
+import ctypes
+import errno
+import fcntl
+import glob
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import stat
+import string
+import subprocess
+import sys
+import time
+
+import carry_over
+from carry_over import PARTS, shown
+
+JOURNAL = ".package-build.json"
+SHOWN = 20  # lines of the carry's log on the console
+# Names an older builder made beside the package; left in place and named.
+OLDER_NAMES = re.compile(r"\.package\.[A-Za-z0-9]{6}|\.(building|replaced)\.[0-9]+|\.(current|work|el|TMP)\.new")
+
+
+class Refused(Exception):
+    """A state of OUT the build does not change: stop, naming it."""
+
+
+class Terminated(BaseException):
+    """SIGTERM."""
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+RENAME_EXCHANGE = 2
+AT_FDCWD = -100
+exchange_supported = hasattr(_libc, "renameat2")
+
+
+def exchange(a, b):
+    """Swaps two names in one step; False where the file system cannot."""
+    if not exchange_supported:
+        return False
+    if _libc.renameat2(AT_FDCWD, os.fsencode(a), AT_FDCWD, os.fsencode(b), RENAME_EXCHANGE) == 0:
+        return True
+    e = ctypes.get_errno()
+    if e in (errno.EINVAL, errno.ENOSYS, errno.EOPNOTSUPP):
+        return False
+    raise OSError(e, os.strerror(e), a)
+
+
+def remove_tree(path):
+    """Deletes a directory tree, read-only folders in it too."""
+    for top, dirs, _ in os.walk(path):
+        for d in dirs:
+            p = os.path.join(top, d)
+            st = os.lstat(p)
+            if stat.S_ISDIR(st.st_mode) and not st.st_mode & stat.S_IWUSR:
+                os.chmod(p, st.st_mode | stat.S_IWUSR)
+    shutil.rmtree(path)
+
+
+def syncfs(path):
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        _libc.syncfs(fd)
+    finally:
+        os.close(fd)
+
+
+class Build:
+    """One build into OUT. make(scratch) runs the build steps into the new
+    package; stop(name) is called at every step boundary (tests stop there)."""
+
+    def __init__(self, out, make, tools, stop=None):
+        self.out = out
+        self.make = make
+        self.tools = tools
+        self.stop = stop or (lambda name: None)
+        self.log = []
+        self.j = None
+        self.sync = True  # tests leave the disk to the kernel
+
+    def path(self, *names):
+        return os.path.join(self.out, *names)
+
+    def say(self, line):
+        self.log.append(line)
+        print("package:", line, flush=True)
+
+    def current(self):
+        """The text of the .current link, or None."""
+        return os.readlink(self.path(".current")) if os.path.islink(self.path(".current")) else None
+
+    def free(self, prefix):
+        while True:
+            name = prefix + "".join(random.choices(string.ascii_letters + string.digits, k=6))
+            if not os.path.lexists(self.path(name)):
+                return name
+
+    def save(self):
+        tmp = self.path(JOURNAL + ".new")
+        with open(tmp, "w", encoding="utf-8") as f:
+            json.dump(self.j, f)
+            f.flush()
+            if self.sync:
+                os.fsync(f.fileno())
+        os.rename(tmp, self.path(JOURNAL))
+
+    def link(self, target, name, why):
+        """name becomes a link to target by one rename (a new link beside it first)."""
+        tmp = ".link." + self.j["scratch"][len(".package."):] + "." + name.lstrip(".")
+        if tmp not in self.j["links"]:
+            self.j["links"].append(tmp)
+            self.save()
+        if os.path.lexists(self.path(tmp)):
+            os.unlink(self.path(tmp))
+        os.symlink(target, self.path(tmp))
+        self.stop(f"{why}: {name} made beside")
+        os.rename(self.path(tmp), self.path(name))
+        self.stop(f"{why}: {name} in place")
+
+    # ---- The states, in the order a build passes them ----------------------------
+
+    def run(self):
+        self.recover()
+        sources = self.survey()
+        self.begin()
+        self.make(self.path(self.j["scratch"]))
+        self.stop("built")
+        self.carry(sources)
+        self.convert()
+        self.swap()
+        self.relink()
+        self.tidy()
+
+    def recover(self):
+        """Completes or undoes what a stopped build left, by its journal."""
+        try:
+            with open(self.path(JOURNAL), encoding="utf-8") as f:
+                self.j = json.load(f)
+        except FileNotFoundError:
+            return
+        except ValueError as e:
+            raise Refused(f"{self.path(JOURNAL)}, the journal of a stopped build, does not read ({e}); "
+                          "the build does not guess what it did") from None
+        for name in self.j["links"]:
+            if os.path.islink(self.path(name)):
+                os.unlink(self.path(name))
+                self.stop("recover: a link removed")
+        scratch, converted = self.j["scratch"], self.j.get("converted")
+        if self.current() == scratch:
+            self.relink()
+            self.tidy()
+            return
+        if converted and self.current() == converted:
+            self.convert()  # the old package, put into the links, stays in place
+        elif converted and os.path.isdir(self.path(converted)):
+            for part in PARTS:
+                if os.path.islink(self.path(converted, part)):
+                    os.unlink(self.path(converted, part))
+            os.rmdir(self.path(converted))
+            self.stop("recover: the links' directory removed")
+        if os.path.isdir(self.path(scratch)):
+            remove_tree(self.path(scratch))
+            self.stop("recover: the package built removed")
+        os.unlink(self.path(JOURNAL))
+        self.stop("recover: journal removed")
+        self.j = None
+
+    def survey(self):
+        """What OUT holds: the directories to carry from, per part. Refuses
+        what it does not know; relinks .current and puts back an older
+        builder's directories where that is certain."""
+        cur = self.current()
+        if cur is None and os.path.lexists(self.path(".current")):
+            raise Refused(f"{self.out}/.current is not the builder's link to the package in place: "
+                          "move it away, then build again")
+        for part in PARTS:
+            p = self.path(part)
+            if os.path.islink(p) and os.readlink(p) != ".current/" + part:
+                raise Refused(f"{p} is a link to {os.readlink(p)}, not to the package (.current/{part}); the build "
+                              "does not change it: move what you keep there into the package, remove the link, "
+                              "then build again")
+            if os.path.lexists(p) and not os.path.islink(p) and not os.path.isdir(p):
+                raise Refused(f"{p} is not a directory: move it away, then build again")
+        names = sorted(os.listdir(self.out))
+        if cur is None and any(os.path.islink(self.path(part)) for part in PARTS):
+            # .current removed: the package it named, when only one can be it.
+            packages = [n for n in names if n.startswith(".package.") and not os.path.islink(self.path(n))
+                        and os.path.isdir(self.path(n, "work"))]
+            if len(packages) != 1:
+                raise Refused(f"{self.out}/.current, the link to the package in place, is missing, and "
+                              f"{'no' if not packages else 'more than one'} package beside it could be the one"
+                              f"{': ' + ', '.join(packages) if packages else ''}; link the one in place "
+                              f"(ln -s .package.XXXXXX {self.out}/.current), then build again")
+            cur = packages[0]
+            os.symlink(cur, self.path(".current"))
+            self.say(f"{self.out}/.current, the link to the package in place, was missing: linked again to {cur}")
+        for name in names:
+            m = re.fullmatch(r"\.replaced\.([0-9]+)", name)
+            if cur is None and m and os.path.isdir(self.path(name)) and not alive(int(m.group(1))):
+                # An older builder moved the old package's directories here.
+                for part in PARTS:
+                    if os.path.isdir(self.path(name, part)) and not os.path.lexists(self.path(part)):
+                        os.rename(self.path(name, part), self.path(part))
+                        self.say(f"{self.path(part)}, which a stopped build had moved aside, put back")
+                if not os.listdir(self.path(name)):
+                    os.rmdir(self.path(name))
+                    continue
+            if OLDER_NAMES.fullmatch(name) and name != cur:
+                self.say(f"{shown(self.path(name))} left in place: not made by this build "
+                         "(remove it when nothing in it is yours)")
+        package = cur if cur is not None and os.path.isdir(self.path(cur)) else None
+        sources = {}
+        for part in PARTS:
+            p = self.path(part)
+            sources[part] = [p] if os.path.isdir(p) and not os.path.islink(p) else []
+            if sources[part] and cur is not None:
+                self.say(f"{p} is a directory in place of the link to the package: its files are carried, "
+                         "and the link put back")
+            if package and os.path.isdir(self.path(package, part)):
+                sources[part].append(self.path(package, part))
+        return sources
+
+    def begin(self):
+        self.j = {"scratch": self.free(".package."), "links": []}
+        self.save()
+        self.stop("begin: journal")
+        scratch = self.path(self.j["scratch"])
+        os.mkdir(scratch)
+        for d in ("work/setpar.d", "el", "TMP"):
+            os.makedirs(os.path.join(scratch, d))
+        self.stop("begin: made")
+
+    def carry(self, sources):
+        scratch = self.path(self.j["scratch"])
+        said = len(self.log)
+        self.j["seen"] = carry_over.carry_over(self.out, sources, scratch, self.tools, self.log)
+        for line in self.log[said:said + SHOWN]:
+            print("package:", line)
+        if len(self.log) > said + SHOWN:
+            print(f"package: ... {len(self.log) - said - SHOWN} more in {carry_over.LOG}")
+        self.j["old"] = self.current()
+        if self.sync:
+            syncfs(scratch)  # on the disk before it is in place
+        self.save()
+        self.stop("carried")
+
+    def convert(self):
+        """Real directories work/, el/, TMP/ with no .current (the older
+        layout): .current to a directory whose links each directory is
+        exchanged with, so that the old package stays whole in place."""
+        if self.j.get("converted") is None:
+            if self.current() is not None or not any(os.path.isdir(self.path(p)) for p in PARTS):
+                return
+            self.j["converted"] = self.j["old"] = self.free(".package.")
+            self.save()
+            self.stop("convert: journal")
+        base = self.j["converted"]
+        if not os.path.isdir(self.path(base)):
+            os.mkdir(self.path(base))
+            for part in PARTS:
+                if os.path.isdir(self.path(part)) and not os.path.islink(self.path(part)):
+                    os.symlink(".current/" + part, self.path(base, part))
+            self.stop("convert: links made")
+        if self.current() != base:
+            self.link(base, ".current", "convert")
+        for part in PARTS:
+            self.into_link(part, base)
+
+    def into_link(self, part, base):
+        """The real directory OUT/part goes to base/part, its link .current/part
+        (made there beforehand) in its place."""
+        p, held = self.path(part), self.path(base, part)
+        if os.path.isdir(p) and not os.path.islink(p) and os.path.islink(held):
+            if exchange(p, held):
+                self.stop(f"{part}: exchanged with its link")
+                return
+            os.unlink(held)
+            os.rename(p, held)
+            self.stop(f"{part}: moved aside")
+        if not os.path.lexists(p) and os.path.isdir(held) and not os.path.islink(held):
+            self.link(".current/" + part, part, "link")
+
+    def swap(self):
+        self.stop("before-swap")
+        self.link(self.j["scratch"], ".current", "swap")
+        self.stop("after-swap")
+
+    def relink(self):
+        """Each part the link into the package in place: a directory that
+        stands in place of one goes aside (its files were carried)."""
+        for part in PARTS:
+            p = self.path(part)
+            if os.path.isdir(p) and not os.path.islink(p):
+                if self.j.get("retired") is None:
+                    self.j["retired"] = self.free(".package.")
+                    self.save()
+                base = self.path(self.j["retired"])
+                os.makedirs(base, exist_ok=True)
+                if not os.path.lexists(os.path.join(base, part)):
+                    os.symlink(".current/" + part, os.path.join(base, part))
+                self.stop(f"relink {part}: link made")
+                self.into_link(part, self.j["retired"])
+            elif not os.path.lexists(p):
+                self.link(".current/" + part, part, "link")
+
+    def tidy(self):
+        """Deletes the directories carried from, when every file in them is
+        one the carry looked at, unchanged."""
+        seen = self.j.get("seen", {})
+        for name in (self.j.get("old"), self.j.get("retired")):
+            if not name or "/" in name or not name.startswith(".package.") or name == self.j["scratch"]:
+                continue
+            base = self.path(name)
+            if not os.path.isdir(base) or os.path.islink(base):
+                continue
+            late = []
+            for top, dirs, files in os.walk(base):
+                for f in files + [d for d in dirs if os.path.islink(os.path.join(top, d))]:
+                    st = os.lstat(os.path.join(top, f))
+                    if seen.get(f"{st.st_dev}:{st.st_ino}") != [st.st_size, st.st_mtime_ns] and not (
+                            stat.S_ISLNK(st.st_mode) and top == base and f in PARTS):
+                        late.append(os.path.relpath(os.path.join(top, f), base))
+            if late:
+                late.sort()
+                self.say(f"{base}, which held the package before, left in place: "
+                         f"{', '.join(shown(n) for n in late[:3])}{' ...' if len(late) > 3 else ''} "
+                         "changed or came after the files were carried; take what you keep, then remove it")
+                continue
+            for entry in sorted(os.listdir(base)):
+                e = os.path.join(base, entry)
+                remove_tree(e) if os.path.isdir(e) and not os.path.islink(e) else os.unlink(e)
+                self.stop(f"tidy {name}: {entry} removed")
+            os.rmdir(base)
+        os.unlink(self.path(JOURNAL))
+        self.stop("tidy: journal removed")
+        self.j = None
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except OSError:
+        return True
+    return True
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit("usage: package_build.py OUT BUILD STEPS_DIR")
+    out, tools, steps = sys.argv[1:4]
+    sys.stdout.reconfigure(line_buffering=True, errors="backslashreplace")
+
+    # One build at a time: the lock is on OUT itself.
+    lock = os.open(out, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        print(f"make_package: waiting for the build running into {out}")
+        fcntl.flock(lock, fcntl.LOCK_EX)
+
+    def make(scratch):
+        env = dict(os.environ, PKG_DATA=os.path.join(scratch, "el") + "/", PKG_WORK=os.path.join(scratch, "work"))
+        for step in sorted(glob.glob(os.path.join(steps, "[0-9][0-9]-*.sh"))):
+            print("package:", os.path.basename(step))
+            subprocess.run(["bash", step], env=env, check=True)
+
+    def hold(name):
+        if os.environ.get("ZELVO_PACKAGE_HOLD") == name:
+            print("package: holding", name)
+            while True:
+                time.sleep(0.1)
+
+    def terminated(signum, frame):
+        raise Terminated()
+
+    signal.signal(signal.SIGTERM, terminated)
+    build = Build(out, make, tools, hold)
+    try:
+        build.run()
+    except (Exception, Terminated) as e:
+        if isinstance(e, Refused):
+            sys.exit(f"make_package: {e}")
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # the recovery runs to its end
+        try:
+            build.recover()
+        except Exception as again:
+            print(f"make_package: {again}", file=sys.stderr)
+        if isinstance(e, Terminated):
+            sys.exit(128 + signal.SIGTERM)
+        if isinstance(e, subprocess.CalledProcessError):
+            sys.exit(f"make_package: {os.path.basename(e.cmd[-1])} failed: the package in place is as it was")
+        sys.exit(f"make_package: {e}")
+    print(f"package ready: working directory {out}/work, data directory {out}/el/")
+
+
+if __name__ == "__main__":
+    main()
