@@ -443,20 +443,22 @@ bool PadWindow::writeTo(const QString& path) {
     }
     // A large text is saved with a progress dialog, the window repainted
     // meanwhile; the text cannot be edited until it is saved.
+    const bool large = editor_->document()->characterCount() >= kLargeText;
     std::unique_ptr<QProgressDialog> bar;
-    ProgressSink progress;
-    if (editor_->document()->characterCount() >= kLargeText) {
-        bar = std::make_unique<QProgressDialog>(QStringLiteral("Saving %1...").arg(title()), QString(), 0, 1000, this);
+    const auto progress = [this, &bar, large](const QString& what) -> ProgressSink {
+        if (!large) return {};
+        bar = std::make_unique<QProgressDialog>(what.arg(title()), QString(), 0, 1000, this);
         bar->setWindowTitle(kAppTitle);
         bar->setWindowModality(Qt::WindowModal);
         bar->setMinimumDuration(0);
         bar->setValue(0);
-        progress = [&bar](int permille) {
-            bar->setValue(permille);
+        return [&bar](int permille) {
+            bar->setValue(std::min(permille, 1000));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-    }
-    TextFile::Bytes out = file_.bytesOf(DocumentText(*editor_->document()), progress);
+    };
+    TextFile::Bytes out =
+        file_.bytesOf(DocumentText(*editor_->document()), progress(QStringLiteral("Preparing %1 to be saved...")));
     bar.reset();
     if (out.unwritable > 0 &&
         fw::message(utf8(QStringLiteral("%1 contains characters that the Windows-1252 code page cannot hold; they "
@@ -465,7 +467,9 @@ bool PadWindow::writeTo(const QString& path) {
                     fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
         return false;
     QString error;
-    if (!write_file(path, out.bytes, &error)) {
+    const bool written = write_file(path, out.bytes, &error, progress(QStringLiteral("Saving %1...")));
+    bar.reset();
+    if (!written) {
         // The text stays as it is, still marked as changed.
         fw::message(utf8(QStringLiteral("Cannot save the file %1.\n%2").arg(path, error)), fw::Buttons::Ok,
                     fw::Icon::Warning);

@@ -94,8 +94,13 @@ namespace {
 constexpr std::uint64_t kHashStart = 14695981039346656037ull;
 constexpr std::uint64_t kHashPrime = 1099511628211ull;
 std::uint64_t line_hash(std::string_view bytes) {
+    static const std::array<char16_t, 256> chars = [] {
+        std::array<char16_t, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = fw::cp1252Char(static_cast<unsigned char>(b));
+        return t;
+    }();
     std::uint64_t h = kHashStart;
-    for (const char c : bytes) h = (h ^ fw::cp1252Char(static_cast<unsigned char>(c))) * kHashPrime;
+    for (const char c : bytes) h = (h ^ chars[static_cast<unsigned char>(c)]) * kHashPrime;
     return h;
 }
 std::uint64_t line_hash(QStringView text) {
@@ -235,8 +240,14 @@ std::optional<std::string> read_file(const QString& path, QString* error) {
     return bytes;
 }
 
-bool write_file(const QString& path, std::string_view bytes, QString* error) {
-    const fw::WriteStatus s = fw::write_file(QFile::encodeName(path).toStdString(), bytes);
+bool write_file(const QString& path, std::string_view bytes, QString* error, const ProgressSink& progress) {
+    // In pieces, so that a large file shows how far it is.
+    constexpr std::size_t kPiece = std::size_t{1} << 22;
+    fw::FileWriter w(QFile::encodeName(path).toStdString());
+    for (std::size_t at = 0; at < bytes.size() && w.append(bytes.substr(at, kPiece)); at += kPiece)
+        if (progress)
+            progress(static_cast<int>(static_cast<double>(at + kPiece) * 1000.0 / static_cast<double>(bytes.size())));
+    const fw::WriteStatus s = w.commit();
     if (!s) *error = QString::fromStdString(s.reason);
     return static_cast<bool>(s);
 }

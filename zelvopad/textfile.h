@@ -96,7 +96,8 @@ std::optional<std::string> read_file(const QString& path, QString* error);
 // Writes the whole file through fw::write_file: a failed write leaves the
 // old file as it was, and a save keeps the file's owner, group, access
 // control list and links. False, with error set to the reason, when the
-// file could not be written.
-bool write_file(const QString& path, std::string_view bytes, QString* error);
+// file could not be written. A large file is written in pieces, reporting
+// how far it is after each.
+bool write_file(const QString& path, std::string_view bytes, QString* error, const ProgressSink& progress = {});
 
 }  // namespace zpad

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -53,12 +54,13 @@ std::size_t make_file(const std::string& path, std::size_t lines) {
     std::size_t size = 0;
     std::string piece;
     for (std::size_t i = 0; i < lines; ++i) {
-        const int n = std::snprintf(
-            line, sizeof line,
-            "%07zu  C20%02zu %02zu %02zu.%05zu %02zu %02zu %02zu.%02zu +%02zu %02zu %02zu.%01zu  "
-            "%4.1f V %03zu%s",
-            i, i % 100, 1 + i % 12, 1 + i % 28, i % 100000, i % 24, i % 60, i % 59, i % 100, i % 90, i % 60, i % 57,
-            i % 10, 10.0 + static_cast<double>(i % 100) / 10.0, i % 1000, i % 100 == 99 ? "\n" : "\r\n");
+        const int n =
+            std::snprintf(line, sizeof line,
+                          "%07zu  C20%02zu %02zu %02zu.%05zu %02zu %02zu %02zu.%02zu +%02zu %02zu %02zu.%01zu  "
+                          "%4.1f V %03zu  ref%06zu  %s",
+                          i, i % 100, 1 + i % 12, 1 + i % 28, i % 100000, i % 24, i % 60, i % 59, i % 100, i % 90,
+                          i % 60, i % 57, i % 10, 10.0 + static_cast<double>(i % 100) / 10.0, i % 1000,
+                          (i * 7919) % 1000000, i % 100 == 99 ? "\n" : "\r\n");
         piece.append(line, static_cast<std::size_t>(n));
         if (piece.size() > (1 << 20)) {
             out << piece;
@@ -74,6 +76,14 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The processor time of the process in seconds: on a busy machine, what the
+// work itself took.
+double cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_OpenEditSaveLargeFile(benchmark::State& state) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelvopad-bench-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("large.obs"));
@@ -82,7 +92,7 @@ void BM_OpenEditSaveLargeFile(benchmark::State& state) {
     QSettings settings(dir.filePath(QStringLiteral("zelvopad.ini")), QSettings::IniFormat);
     fw::ScriptedMessageService boxes;  // a message would be a failure
     fw::ScopedMessageService useBoxes(boxes);
-    double open = 0, save = 0, read = 0, openPeak = 0, savePeak = 0, afterOpen = 0;
+    double open = 0, save = 0, read = 0, openPeak = 0, savePeak = 0, afterOpen = 0, openCpu = 0, saveCpu = 0;
     for (auto _ : state) {
         {
             // Reading the bytes alone, for scale.
@@ -95,9 +105,11 @@ void BM_OpenEditSaveLargeFile(benchmark::State& state) {
         window.show();
         reset_peak();
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpu_seconds();
         if (!window.loadFile(path)) state.SkipWithError("the file cannot be opened");
         QCoreApplication::processEvents();
         open = seconds_since(t0);
+        openCpu = cpu_seconds() - c0;
         openPeak = status_mb("VmHWM:");
         afterOpen = status_mb("VmRSS:");
         QTextDocument* doc = window.editor()->document();
@@ -109,8 +121,10 @@ void BM_OpenEditSaveLargeFile(benchmark::State& state) {
         end.removeSelectedText();
         reset_peak();
         t0 = std::chrono::steady_clock::now();
+        c0 = cpu_seconds();
         if (!window.save() || !boxes.shown.empty()) state.SkipWithError("the file cannot be saved");
         save = seconds_since(t0);
+        saveCpu = cpu_seconds() - c0;
         savePeak = status_mb("VmHWM:");
         window.editor()->document()->setModified(false);
     }
@@ -119,6 +133,9 @@ void BM_OpenEditSaveLargeFile(benchmark::State& state) {
     state.counters["open_s"] = open;
     state.counters["save_s"] = save;
     state.counters["save_per_open"] = save / open;
+    state.counters["open_cpu_s"] = openCpu;
+    state.counters["save_cpu_s"] = saveCpu;
+    state.counters["save_per_open_cpu"] = saveCpu / openCpu;
     state.counters["open_peak_MB"] = openPeak;
     state.counters["save_peak_MB"] = savePeak;
     state.counters["save_extra_per_file"] = (savePeak - afterOpen) / fileMb;
