@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <fstream>
 
 #include "finddialog.h"
@@ -225,6 +227,26 @@ TEST(PadFiles, ALargeFileIsShownWholeAndSavedByteForByte) {
     ASSERT_TRUE(pad.window.save());
     const std::size_t at = 4000 * (observation_file().size() + 11);  // line 20000 begins a group of five
     EXPECT_EQ(padtest::read_bytes(path), bytes.substr(0, at) + "new\r" + bytes.substr(at));
+}
+
+// The save of a large text shows how far it is, and the window's events are
+// handled meanwhile (a timer started before the save fires during it, while
+// the progress dialog is up); the dialog is gone when the save is done.
+TEST(PadFiles, ALargeSaveShowsProgressAndKeepsTheWindowAlive) {
+    Pad pad;
+    std::string bytes;
+    for (int k = 0; k < 20000; ++k) bytes += observation_file();  // 60 000 lines, 4.9 million characters
+    const QString path = pad.file(QStringLiteral("large.oc"), bytes);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    pad.overtype(0, QStringLiteral("X"));
+    int firedWithDialog = 0;
+    QTimer::singleShot(0, &pad.window, [&] {
+        if (pad.window.findChild<QProgressDialog*>() != nullptr) ++firedWithDialog;
+    });
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(firedWithDialog, 1);
+    EXPECT_EQ(pad.window.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(padtest::read_bytes(path), "X" + bytes.substr(1));
 }
 
 TEST(PadFiles, CharactersOutsideTheCodePageAreSavedOnlyWhenTheUserAgrees) {
