@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "messages.h"
 
@@ -56,6 +59,135 @@ std::string not_writable(const std::string& path, const struct stat& st) {
     return {};
 }
 
+WriteStepHook step_hook = nullptr;
+
+void step(WriteStep s) {
+    if (step_hook != nullptr) step_hook(s);
+}
+
+// Makes a new file named path + suffix (+ a number when that name is
+// taken) with the given mode; its descriptor, or -1 (errno set, EEXIST when
+// every name was taken).
+int make_beside(const std::string& path, const char* suffix, mode_t mode, std::string& name) {
+    for (int k = 0; k < 1000; ++k) {
+        name = path + suffix + (k == 0 ? std::string() : std::to_string(k));
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0) name.clear();
+            return fd;
+        }
+    }
+    name.clear();
+    return -1;
+}
+
+// The names of a file's extended attributes (its access control list among
+// them); nothing when the file system keeps none. False when they cannot
+// be read.
+bool attribute_names(const std::string& path, int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t n = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
+        if (n < 0) return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(n));
+        const ssize_t got =
+            fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return false;  // grown meanwhile: asked again
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end =
+            std::find(list.begin() + static_cast<std::ptrdiff_t>(at), list.end(), '\0') - list.begin();
+        if (end > at) names.emplace_back(list.data() + at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
+
+// Gives the new file (fd) what the old one (path, old) is besides its text:
+// owner and group, extended attributes (the access control list too) and
+// mode. False when any of it cannot be given, or the old file has other
+// names that a new file would not have.
+bool takes_over(int fd, const std::string& path, const struct stat& old) {
+    if (old.st_nlink != 1) return false;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    std::vector<std::string> theirs, ours;
+    if (!attribute_names(path, -1, theirs) || !attribute_names(path, fd, ours)) return false;
+    // Attributes the new file has of its own (an access control list from
+    // the directory's default one) go.
+    for (const std::string& name : ours)
+        if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && ::fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    std::vector<char> value;
+    for (const std::string& name : theirs) {
+        const ssize_t n = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (n < 0) return false;
+        value.resize(static_cast<std::size_t>(n));
+        const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 || ::fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
+    }
+    // Last, as a change of owner takes away the set-id bits.
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Copies the whole of from into to, from their beginnings: false (errno
+// set) when that failed. Putting a copy back (back) goes through the
+// kernel's own copy where it can, which overwrites the blocks the file
+// already has, and cuts the file to the copy's length.
+bool copy_bytes(int from, int to, bool back) {
+    off_t at = 0;
+    if (back) {
+        loff_t in = 0, out = 0;
+        for (;;) {
+            const ssize_t n = ::copy_file_range(from, &in, to, &out, std::size_t{1} << 30, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) return ::ftruncate(to, out) == 0;
+                break;  // not between these files: byte by byte below
+            }
+        }
+    }
+    std::vector<char> buf(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t got = ::pread(from, buf.data(), buf.size(), at);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t w = ::pwrite(to, buf.data() + done, static_cast<std::size_t>(got - done), at + done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                if (w == 0) errno = EIO;
+                return false;
+            }
+            done += w;
+        }
+        at += got;
+    }
+    return !back || ::ftruncate(to, at) == 0;
+}
+
+// Syncs the directory of path, so that a rename or a removal in it reaches
+// the disk.
+void sync_directory(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
@@ -76,23 +208,72 @@ FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
             return;
         }
     }
-    mode_ = old.st_mode & 07777;
-    // A new file beside the old one, under a name no file has yet.
-    for (int k = 0; k < 1000 && fd_ < 0; ++k) {
-        temp_ = target_ + ".new" + (k == 0 ? std::string() : std::to_string(k));
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
+    // A new file beside the old one, under a name no file has yet; only its
+    // owner may read it until it has the old file's permissions.
+    fd_ = make_beside(target_, ".new", existed_ ? 0600 : 0644, temp_);
     if (fd_ < 0) {
         const std::string why = errno == EEXIST ? std::string("too many files beside it") : reason();
-        temp_.clear();
         fail("No file can be made beside it (" + why + "); the file was left as it was.");
+        return;
+    }
+    step(WriteStep::NewFileMade);
+    if (existed_ && !takes_over(fd_, target_, old)) {
+        // The new file cannot be all the old one was: the old one is
+        // written in place.
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        startInPlace();
     }
 }
 
+void FileWriter::startInPlace() {
+    fd_ = ::open(target_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        fail(reason());
+        return;
+    }
+    const int copy = make_beside(target_, ".old", 0600, backup_);
+    if (copy < 0) {
+        const std::string why = errno == EEXIST ? std::string("too many files beside it") : reason();
+        backup_.clear();
+        fail("No copy of it can be made beside it (" + why + "); the file was left as it was.");
+        return;
+    }
+    step(WriteStep::CopyMade);
+    const bool copied = copy_bytes(fd_, copy, false);
+    if (copied) step(WriteStep::CopyWritten);
+    const bool synced = copied && ::fsync(copy) == 0;
+    const std::string why = synced ? std::string() : reason();
+    ::close(copy);
+    if (!synced) {
+        ::unlink(backup_.c_str());
+        backup_.clear();
+        fail("No copy of it can be made beside it (" + why + "); the file was left as it was.");
+        return;
+    }
+    step(WriteStep::CopySynced);
+}
+
 FileWriter::~FileWriter() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (inPlace() && fd_ >= 0) {
+        (void)restore();
+    } else {
+        if (fd_ >= 0) ::close(fd_);
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+    }
+}
+
+// Puts the copy's bytes back into the file and removes the copy; false (the
+// copy kept) when that failed.
+bool FileWriter::restore() {
+    const int copy = ::open(backup_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool back = copy >= 0 && copy_bytes(copy, fd_, true);
+    if (copy >= 0) ::close(copy);
+    back = back && ::fsync(fd_) == 0;
+    ::close(std::exchange(fd_, -1));
+    if (back) ::unlink(backup_.c_str());
+    return back;
 }
 
 void FileWriter::fail(const std::string& why) {
@@ -102,37 +283,70 @@ void FileWriter::fail(const std::string& why) {
 
 bool FileWriter::append(std::string_view bytes) {
     if (!status_) return false;
-    if (!write_all(fd_, bytes.data(), bytes.size())) fail(reason());
-    return static_cast<bool>(status_);
+    if (!write_all(fd_, bytes.data(), bytes.size())) {
+        fail(reason());
+        return false;
+    }
+    written_ += bytes.size();
+    if (inPlace() && !bytes.empty()) step(WriteStep::FileWritten);
+    return true;
 }
 
 bool FileWriter::append(std::span<const std::uint8_t> bytes) {
     return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+void FileWriter::giveBack() {
+    if (!restore()) {
+        const std::string why = status_.reason + "\nThe old text is kept in " + backup_ + ".";
+        status_ = WriteStatus{"Cannot write the file " + path_ + ".\n" + why, why};
+    }
+    backup_.clear();
+}
+
 WriteStatus FileWriter::commit() {
-    if (!status_) return status_;
-    if (existed_) (void)::fchmod(fd_, mode_);
+    if (!status_) {
+        if (inPlace() && fd_ >= 0) giveBack();
+        return status_;
+    }
+    if (inPlace()) {
+        if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
+            fail(reason());
+        } else {
+            step(WriteStep::FileCut);
+            if (::fsync(fd_) != 0) fail(reason());
+        }
+        if (!status_) {
+            giveBack();
+            return status_;
+        }
+        step(WriteStep::FileSynced);
+        ::close(std::exchange(fd_, -1));
+        ::unlink(backup_.c_str());
+        backup_.clear();
+        step(WriteStep::CopyRemoved);
+        sync_directory(target_);
+        return status_;
+    }
+    step(WriteStep::NewFileWritten);
     if (::fsync(fd_) != 0) {
         fail(reason());
         return status_;
     }
+    step(WriteStep::NewFileSynced);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail(reason());
         return status_;
     }
     temp_.clear();
+    step(WriteStep::Renamed);
     // The rename itself reaches the disk with the directory.
-    const std::size_t slash = target_.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
+    sync_directory(target_);
     return status_;
 }
+
+void set_write_step_hook(WriteStepHook hook) { step_hook = hook; }
 
 WriteStatus write_file(const std::string& path, std::string_view bytes) {
     FileWriter w(path);

@@ -1,9 +1,28 @@
 // Writing a whole file safely. Every file the main program and the editor
-// write (documents, exports, settings, work files) goes through write_file:
-// the bytes go into a new file beside it (the name followed by ".new"), which
-// is synced to the disk and then renamed into its place. A failed write never
-// leaves half a file: the old file stays whole, the new one is removed, and
-// the caller is handed a message naming the file and the reason.
+// write (documents, exports, settings, work files) goes through write_file.
+// A failed write never leaves half a file, and a save keeps what the file
+// was besides its text: its owner, group, permissions, access control list
+// and other extended attributes, and its other names (hard links).
+//
+// There are two ways to save:
+// - beside and rename: the bytes go into a new file beside the old one (the
+//   name followed by ".new"), which takes the old file's owner, group, mode
+//   and extended attributes, is synced to the disk and renamed into its
+//   place. Used for a new file, and for a file of one name whose owner,
+//   group and attributes the new file can all take (the user owns the file,
+//   or is the superuser).
+// - in place: a copy of the old file is made beside it (the name followed by
+//   ".old"), synced, then the file itself is overwritten, cut to its new
+//   length and synced, and the copy removed. Used for a file with other
+//   links, or one whose owner, group or attributes a new file cannot take
+//   (a file of the group that another user owns, or one an access control
+//   list lets the user write). A failure puts the copy's bytes back into the
+//   file; should that fail too, the copy stays beside it and the message
+//   names it.
+// What a stop at any moment (the program killed, the machine down) leaves:
+// the old file whole, or the new one whole, with at most a ".new" file
+// beside it; or, in place, the old text whole in the ".old" copy beside the
+// file.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +45,19 @@ struct WriteStatus {
 // (its target is replaced, the link stays); a name that is not a regular file
 // (a directory, a FIFO, a device) is refused, and so is a file the user may
 // not write ("It is read-only." for a file without a write permission, also
-// for the superuser); the old file's permissions are kept. When no file can be made beside the old one (a directory the
-// user may not write into), nothing is written: the file is never rewritten in place.
+// for the superuser); the old file's owner, group, permissions, attributes
+// and links are kept (see above). When no file can be made beside the old
+// one (a directory the user may not write into), nothing is written: a file
+// is rewritten in place only with a copy of it beside it.
 WriteStatus write_file(const std::string& path, std::string_view bytes);
 WriteStatus write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The same in pieces, for a file too large to gather first: the pieces go
 // into the new file beside the old one, which commit() syncs and renames into
-// place. A writer that goes without commit() (or whose append failed)
-// removes its new file and leaves the old one whole.
+// place (or, in place, into the file itself, which commit() cuts to length
+// and syncs). A writer that goes without commit() (or whose append failed)
+// removes its new file, or puts the old bytes back, and leaves the old file
+// whole.
 class FileWriter {
 public:
     explicit FileWriter(std::string path);
@@ -48,17 +71,41 @@ public:
     // Puts the new file in the place of the old one.
     WriteStatus commit();
     const WriteStatus& status() const { return status_; }
+    // True when the file is written in place (after a copy beside it).
+    bool inPlace() const { return !backup_.empty(); }
 
 private:
     void fail(const std::string& why);
+    void startInPlace();
+    bool restore();
+    void giveBack();
     std::string path_;
     std::string target_;
-    std::string temp_;
+    std::string temp_;    // the new file beside the old one
+    std::string backup_;  // in place: the copy of the old file beside it
     int fd_ = -1;
     bool existed_ = false;
-    unsigned mode_ = 0;
+    std::uint64_t written_ = 0;
     WriteStatus status_;
 };
+
+// The steps of a save, in order, for tests that stop a save between two of
+// them: the hook (none unless set) is called after each.
+enum class WriteStep {
+    NewFileMade,     // beside: the new file exists, empty
+    NewFileWritten,  // beside: its bytes written
+    NewFileSynced,   // beside: synced
+    Renamed,         // beside: in the old one's place
+    CopyMade,        // in place: the copy beside exists, empty
+    CopyWritten,     // in place: the old bytes in the copy
+    CopySynced,      // in place: the copy synced
+    FileWritten,     // in place: bytes written into the file
+    FileCut,         // in place: the file cut to its new length
+    FileSynced,      // in place: synced
+    CopyRemoved,     // in place: the copy removed
+};
+using WriteStepHook = void (*)(WriteStep);
+void set_write_step_hook(WriteStepHook hook);
 
 // write_file, then its message shown in a warning box when it failed. True
 // when the file was written.

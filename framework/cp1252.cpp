@@ -31,10 +31,13 @@ std::string toCp1252(const QString& text) {
 
 std::size_t appendCp1252(std::string& out, QStringView text) {
     std::size_t unwritable = 0;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(text.size()));
+    char* d = out.data() + start;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
+            *d++ = static_cast<char>(u);
             continue;
         }
         char b = '?';
@@ -44,7 +47,7 @@ std::size_t appendCp1252(std::string& out, QStringView text) {
                 break;
             }
         if (b == '?') ++unwritable;
-        out.push_back(b);
+        *d++ = b;
     }
     return unwritable;
 }

@@ -19,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSettings>
@@ -78,6 +79,28 @@ protected:
     }
 };
 
+// The editor's text a line at a time, as its blocks hold it (a block holds
+// U+2028 where the user broke a line within it).
+class DocumentText : public EditedText {
+public:
+    explicit DocumentText(const QTextDocument& doc) : doc_(doc) {}
+    void forEachLine(const std::function<void(QStringView)>& line) const override {
+        for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) {
+            const QString text = b.text();
+            QStringView rest(text);
+            for (qsizetype at; (at = rest.indexOf(QChar::LineSeparator)) >= 0; rest = rest.sliced(at + 1))
+                line(rest.first(at));
+            line(rest);
+        }
+    }
+
+private:
+    const QTextDocument& doc_;
+};
+
+// Files at least this large are saved with a progress dialog.
+constexpr qsizetype kLargeText = 1 << 22;
+
 QLabel* indicator(const QString& text) {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
@@ -118,7 +141,7 @@ PadWindow::PadWindow(QSettings& settings, QWidget* parent)
     buildMenus();
     buildStatusBar();
     qApp->installEventFilter(this);
-    showDocument(TextFile(), QString());
+    showDocument(TextFile(), QString(), std::nullopt);
     helpBook_ = help_book(QCoreApplication::applicationDirPath());
     resize(kWindowSize);
 }
@@ -261,6 +284,7 @@ bool PadWindow::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock) updateKeyLocks();
     } else if (event->type() == QEvent::ApplicationActivate) {
         updateKeyLocks();
+        checkDisk();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -284,9 +308,10 @@ void PadWindow::updateRecentMenu() {
     }
 }
 
-void PadWindow::showDocument(TextFile file, const QString& path) {
+void PadWindow::showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp) {
     file_ = std::move(file);
     path_ = path;
+    stamp_ = stamp;
     // The text goes in a piece at a time, so that it is not held whole a
     // second time while the editor takes it; as one step that cannot be
     // undone, as setPlainText does.
@@ -328,10 +353,32 @@ std::optional<std::string> PadWindow::readFile(const QString& absolute) {
 
 bool PadWindow::loadFile(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // The file as it is before it is read: a change while it is read counts
+    // as a change.
+    const std::optional<FileStamp> stamp = file_stamp(absolute);
     std::optional<std::string> bytes = readFile(absolute);
     if (!bytes) return false;
-    showDocument(TextFile(std::move(*bytes)), absolute);
+    showDocument(TextFile(std::move(*bytes)), absolute, stamp);
     return true;
+}
+
+void PadWindow::checkDisk() {
+    if (askingDisk_ || path_.isEmpty() || !stamp_) return;
+    const std::optional<FileStamp> now = file_stamp(path_);
+    if (!now || *now == *stamp_) return;
+    askingDisk_ = true;
+    const QString question = isModified()
+                                 ? QStringLiteral(
+                                       "The file %1 has been changed by another program.\nReload "
+                                       "it and lose the changes made here?")
+                                 : QStringLiteral("The file %1 has been changed by another program.\nReload it?");
+    const bool reload =
+        fw::message(utf8(question.arg(path_)), fw::Buttons::YesNo, fw::Icon::Warning) == fw::Answer::Yes;
+    // Kept: the text shown is the one to save, and this change is not asked
+    // about again.
+    stamp_ = now;
+    if (reload) loadFile(path_);
+    askingDisk_ = false;
 }
 
 bool PadWindow::saveModified() {
@@ -349,7 +396,7 @@ bool PadWindow::saveModified() {
 
 bool PadWindow::newDocument() {
     if (!saveModified()) return false;
-    showDocument(TextFile(), QString());
+    showDocument(TextFile(), QString(), std::nullopt);
     return true;
 }
 
@@ -366,9 +413,10 @@ bool PadWindow::openFile(const QString& path) {
     // The file is read before the text shown so far is given up, so a file
     // that cannot be read changes nothing.
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::optional<FileStamp> stamp = file_stamp(absolute);
     std::optional<std::string> bytes = readFile(absolute);
     if (!bytes || !saveModified()) return false;
-    showDocument(TextFile(std::move(*bytes)), absolute);
+    showDocument(TextFile(std::move(*bytes)), absolute, stamp);
     return true;
 }
 
@@ -384,7 +432,34 @@ bool PadWindow::saveAs() {
 }
 
 bool PadWindow::writeTo(const QString& path) {
-    TextFile::Bytes out = file_.bytesOf(editorText());
+    // Another program's change of the file is not lost unasked.
+    if (path == path_ && stamp_) {
+        const std::optional<FileStamp> now = file_stamp(path);
+        if (now && *now != *stamp_ &&
+            fw::message(
+                utf8(QStringLiteral("The file %1 has been changed by another program.\nOverwrite it?").arg(path)),
+                fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
+            return false;
+    }
+    // A large text is saved with a progress dialog, the window repainted
+    // meanwhile; the text cannot be edited until it is saved.
+    const bool large = editor_->document()->characterCount() >= kLargeText;
+    std::unique_ptr<QProgressDialog> bar;
+    const auto progress = [this, &bar, large](const QString& what) -> ProgressSink {
+        if (!large) return {};
+        bar = std::make_unique<QProgressDialog>(what.arg(title()), QString(), 0, 1000, this);
+        bar->setWindowTitle(kAppTitle);
+        bar->setWindowModality(Qt::WindowModal);
+        bar->setMinimumDuration(0);
+        bar->setValue(0);
+        return [&bar](int permille) {
+            bar->setValue(std::min(permille, 1000));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    };
+    TextFile::Bytes out =
+        file_.bytesOf(DocumentText(*editor_->document()), progress(QStringLiteral("Preparing %1 to be saved...")));
+    bar.reset();
     if (out.unwritable > 0 &&
         fw::message(utf8(QStringLiteral("%1 contains characters that the Windows-1252 code page cannot hold; they "
                                         "would be saved as \"?\".\nSave anyway?")
@@ -392,7 +467,9 @@ bool PadWindow::writeTo(const QString& path) {
                     fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
         return false;
     QString error;
-    if (!write_file(path, out.bytes, &error)) {
+    const bool written = write_file(path, out.bytes, &error, progress(QStringLiteral("Saving %1...")));
+    bar.reset();
+    if (!written) {
         // The text stays as it is, still marked as changed.
         fw::message(utf8(QStringLiteral("Cannot save the file %1.\n%2").arg(path, error)), fw::Buttons::Ok,
                     fw::Icon::Warning);
@@ -400,6 +477,7 @@ bool PadWindow::writeTo(const QString& path) {
     }
     file_ = TextFile(std::move(out.bytes));
     path_ = path;
+    stamp_ = file_stamp(path);
     editor_->document()->setModified(false);
     recent_.add(path_);
     recent_.save(settings_);

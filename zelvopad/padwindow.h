@@ -56,6 +56,8 @@ public:
     bool newDocument();
     bool open();
     bool openFile(const QString& path);
+    // Save asks before it overwrites a file that another program changed
+    // since it was opened or saved here.
     bool save();
     bool saveAs();
     // Asks whether to save a modified text first; false on Cancel or when
@@ -93,6 +95,11 @@ public:
     const QString& helpBook() const { return helpBook_; }
     void showHelp();
 
+    // Asks whether to read the file again when another program changed it
+    // since it was opened or saved here (or since the user chose to keep
+    // the text shown); done whenever the editor gets the focus back.
+    void checkDisk();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,7 +108,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     std::optional<std::string> readFile(const QString& absolute);
-    void showDocument(TextFile file, const QString& path);
+    void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp);
     bool writeTo(const QString& path);
     QString editorText() const;
     void updateTitle();
@@ -115,6 +122,8 @@ private:
     QPlainTextEdit* editor_;
     TextFile file_;
     QString path_;
+    std::optional<FileStamp> stamp_;  // the file as it was read or written here
+    bool askingDisk_ = false;
     RecentFiles recent_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;

@@ -9,30 +9,17 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "framework/binfile.h"
 #include "framework/cp1252.h"
+#include "linediff.h"
 
 namespace zpad {
 
 namespace {
 
 bool is_line_break(QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
-
-// The lines of an editor text; one (empty) line for an empty text.
-std::vector<QStringView> split_lines(QStringView text) {
-    std::vector<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (is_line_break(text[i])) {
-            lines.push_back(text.sliced(start, i - start));
-            start = i + 1;
-        }
-    lines.push_back(text.sliced(start));
-    return lines;
-}
 
 constexpr std::size_t kReadStep = 1 << 16;
 
@@ -49,15 +36,6 @@ constexpr std::string_view line_end_bytes(LineEnd e) {
 }
 
 constexpr std::size_t line_end_size(LineEnd e) { return e == LineEnd::CrLf ? 2 : 1; }
-
-// A line of the file and one of the editor are the same text.
-bool same_line(std::string_view bytes, QStringView text) {
-    if (bytes.size() != static_cast<std::size_t>(text.size())) return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (fw::cp1252Char(static_cast<unsigned char>(bytes[i])) != text[static_cast<qsizetype>(i)].unicode())
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -111,165 +89,106 @@ QString TextFile::text(std::size_t first, std::size_t count) const {
 namespace {
 
 // A hash of a line's characters, the same for a line of the file (bytes in
-// the code page) and one of the editor (characters) that hold one text.
+// the code page) and one of the editor (characters) that hold one text
+// (64-bit FNV-1a): lines of equal hashes are taken as the same line.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+constexpr std::uint64_t kHashPrime = 1099511628211ull;
 std::uint64_t line_hash(std::string_view bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : bytes) h = (h ^ fw::cp1252Char(static_cast<unsigned char>(c))) * 1099511628211ull;
+    static const std::array<char16_t, 256> chars = [] {
+        std::array<char16_t, 256> t{};
+        for (std::size_t b = 0; b < t.size(); ++b) t[b] = fw::cp1252Char(static_cast<unsigned char>(b));
+        return t;
+    }();
+    std::uint64_t h = kHashStart;
+    for (const char c : bytes) h = (h ^ chars[static_cast<unsigned char>(c)]) * kHashPrime;
     return h;
 }
 std::uint64_t line_hash(QStringView text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const QChar c : text) h = (h ^ c.unicode()) * 1099511628211ull;
+    std::uint64_t h = kHashStart;
+    for (const QChar c : text) h = (h ^ c.unicode()) * kHashPrime;
     return h;
 }
 
-// Regions no larger than this (old lines times new lines) are compared line
-// by line when no line of them is unique.
-constexpr std::size_t kSmallRegion = std::size_t{1} << 16;
+// An editor's text held whole.
+class WholeText : public EditedText {
+public:
+    explicit WholeText(QStringView text) : text_(text) {}
+    void forEachLine(const std::function<void(QStringView)>& line) const override {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text_.size(); ++i)
+            if (is_line_break(text_[i])) {
+                line(text_.sliced(start, i - start));
+                start = i + 1;
+            }
+        line(text_.sliced(start));
+    }
+
+private:
+    QStringView text_;
+};
+
+// Lines between two reports of progress.
+constexpr std::size_t kLinesPerReport = 1 << 16;
 
 }  // namespace
 
-std::vector<std::ptrdiff_t> TextFile::followLines(const std::vector<QStringView>& now) const {
-    const std::size_t n = lines();
-    const std::size_t m = now.size();
-    std::vector<std::ptrdiff_t> from(m, -1);
-    const auto same = [&](std::size_t i, std::size_t j) { return same_line(line(i), now[j]); };
-    // The hashes of the lines, each computed once: when the first region
-    // (the whole text less the lines it begins and ends with unchanged)
-    // needs them. Every later region lies within that one.
-    std::vector<std::uint64_t> oldHash, newHash;
+TextFile::Bytes TextFile::bytesOf(QStringView edited) const { return bytesOf(WholeText(edited)); }
 
-    // Regions of old lines [o0, o1) and new lines [n0, n1) still to follow.
-    struct Region {
-        std::size_t o0, o1, n0, n1;
+TextFile::Bytes TextFile::bytesOf(const EditedText& edited, const ProgressSink& progress) const {
+    const std::size_t n = lines();
+    const auto report = [&](std::size_t done, std::size_t of, int from, int to) {
+        if (progress && of > 0 && done % kLinesPerReport == 0)
+            progress(from + static_cast<int>(std::min(1.0, static_cast<double>(done) / static_cast<double>(of)) *
+                                             (to - from)));
     };
-    std::vector<Region> work{{0, n, 0, m}};
-    while (!work.empty()) {
-        Region r = work.back();
-        work.pop_back();
-        // The lines the region begins and ends with unchanged.
-        while (r.o0 < r.o1 && r.n0 < r.n1 && same(r.o0, r.n0)) from[r.n0++] = static_cast<std::ptrdiff_t>(r.o0++);
-        while (r.o0 < r.o1 && r.n0 < r.n1 && same(r.o1 - 1, r.n1 - 1))
-            from[--r.n1] = static_cast<std::ptrdiff_t>(--r.o1);
-        if (r.o0 == r.o1 || r.n0 == r.n1) continue;  // lines only added or only removed
-        if (oldHash.empty()) {
-            oldHash.resize(n);
-            newHash.resize(m);
-            for (std::size_t i = r.o0; i < r.o1; ++i) oldHash[i] = line_hash(line(i));
-            for (std::size_t j = r.n0; j < r.n1; ++j) newHash[j] = line_hash(now[j]);
-        }
-
-        // Anchors: the lines that occur once in the old region and once in
-        // the new one, the longest run of them in the same order in both.
-        struct Count {
-            std::size_t inOld = 0, inNew = 0, oldAt = 0, newAt = 0;
-        };
-        std::unordered_map<std::uint64_t, Count> counts;
-        counts.reserve((r.o1 - r.o0) + (r.n1 - r.n0));
-        for (std::size_t i = r.o0; i < r.o1; ++i) {
-            Count& c = counts[oldHash[i]];
-            ++c.inOld;
-            c.oldAt = i;
-        }
-        for (std::size_t j = r.n0; j < r.n1; ++j) {
-            const auto it = counts.find(newHash[j]);
-            if (it == counts.end()) continue;
-            ++it->second.inNew;
-            it->second.newAt = j;
-        }
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (new, old), by new line
-        for (std::size_t j = r.n0; j < r.n1; ++j) {
-            const auto it = counts.find(newHash[j]);
-            if (it == counts.end()) continue;
-            const Count& c = it->second;
-            if (c.inOld == 1 && c.inNew == 1 && same(c.oldAt, j)) pairs.emplace_back(j, c.oldAt);
-        }
-        std::vector<std::pair<std::size_t, std::size_t>> anchors;
-        if (!pairs.empty()) {
-            // Longest increasing run of old lines (patience sorting).
-            std::vector<std::size_t> tails;  // index into pairs of the last of each run length
-            std::vector<std::ptrdiff_t> before(pairs.size(), -1);
-            for (std::size_t k = 0; k < pairs.size(); ++k) {
-                const auto at = std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
-                                                 [&](std::size_t t, std::size_t old) { return pairs[t].second < old; });
-                if (at != tails.begin()) before[k] = static_cast<std::ptrdiff_t>(*(at - 1));
-                if (at == tails.end())
-                    tails.push_back(k);
-                else
-                    *at = k;
-            }
-            for (std::ptrdiff_t k = static_cast<std::ptrdiff_t>(tails.back()); k >= 0;
-                 k = before[static_cast<std::size_t>(k)])
-                anchors.push_back(pairs[static_cast<std::size_t>(k)]);
-            std::reverse(anchors.begin(), anchors.end());
-        } else if ((r.o1 - r.o0) * (r.n1 - r.n0) <= kSmallRegion) {
-            // No unique line: the longest common run of lines, line by line.
-            const std::size_t rows = r.o1 - r.o0, cols = r.n1 - r.n0;
-            std::vector<std::uint32_t> len((rows + 1) * (cols + 1), 0);
-            const auto at = [&](std::size_t a, std::size_t b) -> std::uint32_t& { return len[a * (cols + 1) + b]; };
-            for (std::size_t a = rows; a-- > 0;)
-                for (std::size_t b = cols; b-- > 0;)
-                    at(a, b) = same(r.o0 + a, r.n0 + b) ? at(a + 1, b + 1) + 1 : std::max(at(a + 1, b), at(a, b + 1));
-            for (std::size_t a = 0, b = 0; a < rows && b < cols;) {
-                if (same(r.o0 + a, r.n0 + b)) {
-                    anchors.emplace_back(r.n0 + b, r.o0 + a);
-                    ++a, ++b;
-                } else if (at(a + 1, b) >= at(a, b + 1)) {
-                    ++a;
-                } else {
-                    ++b;
-                }
-            }
-        }
-        if (pairs.empty()) {
-            // The lines between the matched ones were changed in place: each
-            // changed line stands for the old line at its place, in order.
-            std::size_t o = r.o0, j = r.n0;
-            anchors.emplace_back(r.n1, r.o1);
-            for (const auto& [an, ao] : anchors) {
-                for (std::size_t t = 0; o + t < ao && j + t < an; ++t) from[j + t] = static_cast<std::ptrdiff_t>(o + t);
-                if (an < r.n1) from[an] = static_cast<std::ptrdiff_t>(ao);
-                o = ao + 1;
-                j = an + 1;
-            }
-            continue;
-        }
-        // The anchors are unchanged lines; the regions between them are
-        // followed in turn.
-        std::size_t o = r.o0, j = r.n0;
-        for (const auto& [an, ao] : anchors) {
-            from[an] = static_cast<std::ptrdiff_t>(ao);
-            work.push_back({o, ao, j, an});
-            o = ao + 1;
-            j = an + 1;
-        }
-        work.push_back({o, r.o1, j, r.n1});
-    }
-    return from;
-}
-
-TextFile::Bytes TextFile::bytesOf(QStringView edited) const {
-    const std::vector<QStringView> now = split_lines(edited);
-    const std::size_t n = lines();
+    // The hashes of the lines, old and new: the line diff needs no more.
+    std::vector<std::uint64_t> now;
+    now.reserve(n + n / 16 + 16);
+    edited.forEachLine([&](QStringView l) {
+        report(now.size(), n, 0, 300);
+        now.push_back(line_hash(l));
+    });
     const std::size_t m = now.size();
+    std::vector<std::uint64_t> old(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        report(i, n, 300, 500);
+        old[i] = line_hash(line(i));
+    }
+    const std::vector<std::ptrdiff_t> from = follow_lines(old, now);
+    std::vector<std::uint64_t>().swap(old);
+    std::vector<std::uint64_t>().swap(now);
+    if (progress) progress(550);
+
     // Each line of the edited text is followed by the end of the old line it
     // stands for (itself unchanged, or the line it was changed from), as long
     // as that line had one; an added line takes the end of the line before
     // it, and the usual end at the top or after a line that had none.
-    const std::vector<std::ptrdiff_t> from = followLines(now);
     Bytes out;
-    out.bytes.reserve(static_cast<std::size_t>(edited.size()) + m);
+    out.bytes.reserve(bytes_.size() + bytes_.size() / 16 + 64);
     LineEnd before = usual_;
-    for (std::size_t j = 0; j < m; ++j) {
-        out.unwritable += static_cast<qsizetype>(fw::appendCp1252(out.bytes, now[j]));
-        if (j + 1 == m) break;
-        const std::ptrdiff_t i = from[j];
-        LineEnd end = before;
-        if (i >= 0) end = static_cast<std::size_t>(i) + 1 < n ? ends_[static_cast<std::size_t>(i)] : usual_;
-        out.bytes += line_end_bytes(end);
-        before = end;
-    }
+    std::size_t j = 0;
+    edited.forEachLine([&](QStringView l) {
+        report(j, m, 550, 1000);
+        out.unwritable += static_cast<qsizetype>(fw::appendCp1252(out.bytes, l));
+        if (j + 1 < m) {
+            const std::ptrdiff_t i = from[j];
+            LineEnd end = before;
+            if (i >= 0) end = static_cast<std::size_t>(i) + 1 < n ? ends_[static_cast<std::size_t>(i)] : usual_;
+            out.bytes += line_end_bytes(end);
+            before = end;
+        }
+        ++j;
+    });
+    if (progress) progress(1000);
     return out;
+}
+
+std::optional<FileStamp> file_stamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
+                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {
@@ -321,8 +240,14 @@ std::optional<std::string> read_file(const QString& path, QString* error) {
     return bytes;
 }
 
-bool write_file(const QString& path, std::string_view bytes, QString* error) {
-    const fw::WriteStatus s = fw::write_file(QFile::encodeName(path).toStdString(), bytes);
+bool write_file(const QString& path, std::string_view bytes, QString* error, const ProgressSink& progress) {
+    // In pieces, so that a large file shows how far it is.
+    constexpr std::size_t kPiece = std::size_t{1} << 22;
+    fw::FileWriter w(QFile::encodeName(path).toStdString());
+    for (std::size_t at = 0; at < bytes.size() && w.append(bytes.substr(at, kPiece)); at += kPiece)
+        if (progress)
+            progress(static_cast<int>(static_cast<double>(at + kPiece) * 1000.0 / static_cast<double>(bytes.size())));
+    const fw::WriteStatus s = w.commit();
     if (!s) *error = QString::fromStdString(s.reason);
     return static_cast<bool>(s);
 }

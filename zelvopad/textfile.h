@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,18 @@
 namespace zpad {
 
 enum class LineEnd : std::uint8_t { CrLf, Lf, Cr };
+
+// An edited text as the editor holds it, given one line at a time, so that
+// it is never gathered whole.
+class EditedText {
+public:
+    virtual ~EditedText() = default;
+    // Calls line with each of its lines in order.
+    virtual void forEachLine(const std::function<void(QStringView)>& line) const = 0;
+};
+
+// How far a long piece of work is, in thousandths.
+using ProgressSink = std::function<void(int permille)>;
 
 class TextFile {
 public:
@@ -48,18 +62,15 @@ public:
     };
     // The bytes of the edited text: its lines are separated by '\n', U+2029
     // (paragraph) or U+2028 (line break). The lines are followed through the
-    // edit (a line diff): every unchanged line keeps its own line end, a
-    // line changed in place keeps the end of the line it was, and a line
-    // added gets that of the line before it.
+    // edit (a line diff, linediff.h): every unchanged line keeps its own line
+    // end, a line changed in place keeps the end of the line it was, and a
+    // line added gets that of the line before it.
     Bytes bytesOf(QStringView edited) const;
+    // The same of a text given a line at a time (lines holding U+2028 are
+    // split there), reporting how far it is now and then.
+    Bytes bytesOf(const EditedText& edited, const ProgressSink& progress = {}) const;
 
 private:
-    // For each edited line, the old line it stands for: the same line
-    // unchanged, or the old line at its place in a run of changed lines; -1
-    // for a line added. Lines that occur once in both texts anchor the
-    // match, the lines around them are followed in turn.
-    std::vector<std::ptrdiff_t> followLines(const std::vector<QStringView>& now) const;
-
     // The bytes of line i without its line end.
     std::string_view line(std::size_t i) const;
 
@@ -69,15 +80,24 @@ private:
     LineEnd usual_ = LineEnd::CrLf;
 };
 
+// What a file on disk is now, to notice another program's change: its size,
+// modification time and identity. Nothing when there is no such file.
+struct FileStamp {
+    std::uint64_t size = 0, device = 0, inode = 0;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> file_stamp(const QString& path);
+
 // Reads the whole file; nothing (and error set) when it cannot be read or is
 // no regular file: a directory, a FIFO (which is not waited for) or a
 // device such as /dev/zero is refused before anything is read.
 std::optional<std::string> read_file(const QString& path, QString* error);
-// Writes the whole file beside the old one and puts it in its place, so a
-// failed write leaves the old file as it was (fw::write_file). Where no file
-// can be made beside it, nothing is written: the file is never rewritten in
-// place. False, with error set to the reason, when the file could not be
-// written.
-bool write_file(const QString& path, std::string_view bytes, QString* error);
+// Writes the whole file through fw::write_file: a failed write leaves the
+// old file as it was, and a save keeps the file's owner, group, access
+// control list and links. False, with error set to the reason, when the
+// file could not be written. A large file is written in pieces, reporting
+// how far it is after each.
+bool write_file(const QString& path, std::string_view bytes, QString* error, const ProgressSink& progress = {});
 
 }  // namespace zpad

@@ -14,6 +14,7 @@
 #include "framework/document.h"
 #include "framework/messages.h"
 #include "framework/plotsettings.h"
+#include "write_support.h"
 #include "zelvo/app/occonfig.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvomat/faults.h"
@@ -25,18 +26,8 @@ namespace fs = std::filesystem;
 using zeltest::FullDisk;
 using zeltest::ScopedWorkDir;
 
-std::string read_text(const fs::path& p) {
-    const std::vector<std::uint8_t> b = zeltest::read_bytes(p);
-    return std::string(b.begin(), b.end());
-}
-
-// The names in a directory: a failed write leaves nothing beside the file.
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using writetest::names_in;
+using writetest::read_text;
 
 std::string disk_full_message(const fs::path& p) {
     return "Cannot write the file " + p.string() + ".\nNo space left on device";

@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
+#include <fstream>
 
 #include "finddialog.h"
 #include "framework/filedialogs.h"
@@ -226,6 +229,26 @@ TEST(PadFiles, ALargeFileIsShownWholeAndSavedByteForByte) {
     EXPECT_EQ(padtest::read_bytes(path), bytes.substr(0, at) + "new\r" + bytes.substr(at));
 }
 
+// The save of a large text shows how far it is, and the window's events are
+// handled meanwhile (a timer started before the save fires during it, while
+// the progress dialog is up); the dialog is gone when the save is done.
+TEST(PadFiles, ALargeSaveShowsProgressAndKeepsTheWindowAlive) {
+    Pad pad;
+    std::string bytes;
+    for (int k = 0; k < 20000; ++k) bytes += observation_file();  // 60 000 lines, 4.9 million characters
+    const QString path = pad.file(QStringLiteral("large.oc"), bytes);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    pad.overtype(0, QStringLiteral("X"));
+    int firedWithDialog = 0;
+    QTimer::singleShot(0, &pad.window, [&] {
+        if (pad.window.findChild<QProgressDialog*>() != nullptr) ++firedWithDialog;
+    });
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(firedWithDialog, 1);
+    EXPECT_EQ(pad.window.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(padtest::read_bytes(path), "X" + bytes.substr(1));
+}
+
 TEST(PadFiles, CharactersOutsideTheCodePageAreSavedOnlyWhenTheUserAgrees) {
     Pad pad;
     const QString path = pad.file(QStringLiteral("t.txt"), "a\r\n");
@@ -357,6 +380,97 @@ TEST(PadFiles, AReadOnlyFileIsNotReplaced) {
         QFileInfo(path).permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther),
         QFileDevice::Permissions());
     pad.window.editor()->document()->setModified(false);
+}
+
+// Another program changes the file while the editor holds it (a line
+// appended from a shell, the file replaced by a rename): the save asks
+// before it overwrites that change, and the answer decides.
+TEST(PadFiles, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserAgrees) {
+    struct Case {
+        const char* name;
+        bool renamed;  // replaced by a new file rather than appended to
+        fw::Answer answer;
+        bool saved;
+    };
+    for (const Case c : {Case{"appended, kept", false, fw::Answer::No, false},
+                         Case{"appended, overwritten", false, fw::Answer::Yes, true},
+                         Case{"replaced by a rename, kept", true, fw::Answer::No, false}}) {
+        SCOPED_TRACE(c.name);
+        Pad pad;
+        const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
+        ASSERT_TRUE(pad.window.loadFile(path));
+        std::string theirs = "line1\r\nline2\r\nline3\r\n";
+        if (c.renamed) {
+            padtest::write_bytes(path + QStringLiteral(".tmp"), theirs);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + QStringLiteral(".tmp"), path));
+        } else {
+            std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "line3\r\n";
+        }
+        pad.overtype(0, QStringLiteral("X"));
+        pad.boxes.answers = {c.answer};
+        EXPECT_EQ(pad.window.save(), c.saved);
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text,
+                  "The file " + path.toStdString() + " has been changed by another program.\nOverwrite it?");
+        EXPECT_EQ(padtest::read_bytes(path), c.saved ? "Xine1\r\nline2\r\n" : theirs);
+        EXPECT_EQ(pad.window.isModified(), !c.saved);
+        // Once saved, the next save asks nothing.
+        pad.boxes.shown.clear();
+        pad.overtype(1, QStringLiteral("Y"));
+        pad.boxes.answers = {fw::Answer::Yes};
+        EXPECT_TRUE(pad.window.save());
+        EXPECT_EQ(pad.boxes.shown.size(), c.saved ? 0u : 1u);
+        EXPECT_EQ(padtest::read_bytes(path), "XYne1\r\nline2\r\n");
+    }
+}
+
+// When the editor gets the focus back and the file was changed meanwhile,
+// it offers to read it again: Yes shows the other program's text, No keeps
+// the text shown (and is not asked again for the same change).
+TEST(PadFiles, TheFocusBackOffersToReloadAChangedFile) {
+    struct Case {
+        const char* name;
+        bool edited;  // the text shown was changed here too
+        fw::Answer answer;
+    };
+    for (const Case c :
+         {Case{"reloaded", false, fw::Answer::Yes}, Case{"kept", false, fw::Answer::No},
+          Case{"edited here, reloaded", true, fw::Answer::Yes}, Case{"edited here, kept", true, fw::Answer::No}}) {
+        SCOPED_TRACE(c.name);
+        Pad pad;
+        const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
+        ASSERT_TRUE(pad.window.loadFile(path));
+        if (c.edited) pad.overtype(0, QStringLiteral("X"));
+        const auto focusBack = [] {
+            QEvent activate(QEvent::ApplicationActivate);
+            QCoreApplication::sendEvent(qApp, &activate);
+        };
+        focusBack();  // nothing changed: nothing asked
+        EXPECT_TRUE(pad.boxes.shown.empty());
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "line3\n";
+        pad.boxes.answers = {c.answer};
+        focusBack();
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text, "The file " + path.toStdString() +
+                                               " has been changed by another program.\n" +
+                                               (c.edited ? "Reload it and lose the changes made here?" : "Reload it?"));
+        const bool reloaded = c.answer == fw::Answer::Yes;
+        EXPECT_EQ(pad.text(),
+                  reloaded ? QStringLiteral("line1\nline2\nline3\n")
+                           : QString(c.edited ? QStringLiteral("Xine1\nline2\n") : QStringLiteral("line1\nline2\n")));
+        EXPECT_EQ(pad.window.isModified(), c.edited && !reloaded);
+        focusBack();  // the same change is not asked about again
+        EXPECT_EQ(pad.boxes.shown.size(), 1u);
+        if (!reloaded) {
+            // Kept: the save writes the text shown without asking again.
+            pad.overtype(1, QStringLiteral("Y"));
+            EXPECT_TRUE(pad.window.save());
+            EXPECT_EQ(pad.boxes.shown.size(), 1u);
+            EXPECT_EQ(padtest::read_bytes(path), std::string(c.edited ? "X" : "l") + "Yne1\r\nline2\r\n");
+        }
+        pad.window.editor()->document()->setModified(false);
+    }
 }
 
 TEST(PadFind, FindReplaceAndReplaceAllInTheText) {

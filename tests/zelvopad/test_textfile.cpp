@@ -2,9 +2,12 @@
 // a missing last line end; edits change only what the user changed.
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <random>
 
+#include "linediff.h"
 #include "pad_support.h"
 #include "textfile.h"
 
@@ -119,6 +122,145 @@ TEST(TextFile, EditsKeepTheLineEndsOfTheLinesAroundThem) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TextFile(c.before).bytesOf(c.edited).bytes, c.after);
     }
+}
+
+// A large region of changed lines in which no line occurs once: lines that
+// repeat ("a" LF and "b" CR LF in turn), the first and last lines changed
+// and one line removed. Each line left as it was keeps its own end, at
+// every size.
+TEST(TextFile, RepeatedLinesKeepTheirEndsWhereALineWasRemoved) {
+    for (const int pairs : {3, 150, 2000}) {
+        SCOPED_TRACE(pairs);
+        std::string before = "A\r\n";
+        for (int i = 0; i < pairs; ++i) before += "a\nb\r\n";
+        before += "B";
+        // "A" and "B" changed, the "a" of the second pair removed.
+        QString edited = QStringLiteral("A2\n");
+        std::string after = "A2\r\n";
+        for (int i = 0; i < pairs; ++i) {
+            if (i != 1) {
+                edited += QStringLiteral("a\n");
+                after += "a\n";
+            }
+            edited += QStringLiteral("b\n");
+            after += "b\r\n";
+        }
+        edited += QStringLiteral("B2");
+        after += "B2";
+        EXPECT_EQ(TextFile(before).bytesOf(edited).bytes, after);
+    }
+}
+
+// Random edits of files whose lines repeat (six texts, each with a line end
+// of its own: CR LF, LF or CR): lines removed, lines added and lines changed
+// to texts of their own. Every line left as it was comes back with its own
+// end, byte for byte; the lines' texts are those of the editor. (The empty
+// line ends in CR LF: after a CR, an LF of its own would join that CR.)
+TEST(TextFile, RandomEditsOfMixedEndFilesKeepEveryKeptLinesEnd) {
+    const char* texts[] = {"a", "b", "obs 1", "", "a ", "obs 2"};
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\n", "\r\n", "\r"};
+    std::mt19937 random(46);
+    struct Size {
+        int lines, edits;
+    };
+    for (const Size size : {Size{8, 2}, Size{40, 5}, Size{400, 3}, Size{3000, 60}, Size{3000, 400}}) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << size.lines << " lines, " << size.edits << " edits, round " << round);
+            std::vector<int> old;  // the text of each line, as its index in texts
+            std::string before;
+            for (int i = 0; i < size.lines; ++i) {
+                old.push_back(static_cast<int>(random() % 6));
+                before += std::string(texts[old.back()]) + ends[old.back()];
+            }
+            // The edited lines: an index into texts for a line kept, -1 - k
+            // for the k-th line of a text of its own.
+            std::vector<int> now = old;
+            for (int e = 0, added = 0; e < size.edits; ++e) {
+                const std::size_t at = random() % (now.size() + 1);
+                switch (random() % 3) {
+                    case 0:
+                        if (at < now.size()) now.erase(now.begin() + static_cast<std::ptrdiff_t>(at));
+                        break;
+                    case 1:
+                        now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), -1 - added++);
+                        break;
+                    default:
+                        if (at < now.size()) now[at] = -1 - added++;
+                }
+            }
+            QStringList lines;
+            for (const int t : now)
+                lines << (t >= 0 ? QString::fromLatin1(texts[t]) : QStringLiteral("new %1").arg(-1 - t));
+            lines << QString();  // the file ends with a line end
+            const std::string out = TextFile(before).bytesOf(lines.join(u'\n')).bytes;
+
+            // The output read back line by line: a kept line with its own
+            // end, any line with the editor's text.
+            std::string expected;
+            std::size_t at = 0;
+            for (const int t : now) {
+                const std::string text = t >= 0 ? texts[t] : "new " + std::to_string(-1 - t);
+                expected += text;
+                at += text.size();
+                const std::size_t endSize = out.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+                expected += t >= 0 ? std::string(ends[t]) : out.substr(at, endSize);
+                at += t >= 0 ? std::string(ends[t]).size() : endSize;
+            }
+            ASSERT_EQ(out, expected);
+        }
+    }
+}
+
+// The line diff finds a longest common subsequence of lines: against the
+// length that the textbook dynamic programme gives, on random lists over two
+// to four distinct lines; the lines in common are paired in order, each
+// with a line of its own hash.
+TEST(LineDiff, FindsALongestCommonSubsequence) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t alphabet = 2 + round % 3;
+        std::vector<std::uint64_t> a(random() % 70), b;
+        for (auto& v : a) v = random() % alphabet;
+        b = a;
+        for (int e = static_cast<int>(random() % 20); e-- > 0;) {
+            const std::size_t at = random() % (b.size() + 1);
+            if (random() % 2 == 0 && at < b.size())
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+            else
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), random() % alphabet);
+        }
+        std::vector<std::vector<int>> lcs(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+        for (std::size_t i = a.size(); i-- > 0;)
+            for (std::size_t j = b.size(); j-- > 0;)
+                lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+        const std::vector<std::ptrdiff_t> from = zpad::follow_lines(a, b);
+        ASSERT_EQ(from.size(), b.size());
+        int same = 0;
+        std::ptrdiff_t last = -1;
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            if (from[j] < 0) continue;
+            ASSERT_GT(from[j], last) << "round " << round;
+            last = from[j];
+            if (a[static_cast<std::size_t>(from[j])] == b[j]) ++same;
+        }
+        EXPECT_EQ(same, lcs[0][0]) << "round " << round;
+    }
+    // Two long lists that differ everywhere: the search stops at its cost
+    // limit and still pairs lines in order, equal ones only where it says
+    // they are in common.
+    std::vector<std::uint64_t> a(20000), b(20000);
+    for (auto& v : a) v = random() % 2;
+    for (auto& v : b) v = random() % 2;
+    const std::vector<std::ptrdiff_t> from = zpad::follow_lines(a, b);
+    std::ptrdiff_t last = -1;
+    std::size_t same = 0;
+    for (std::size_t j = 0; j < b.size(); ++j)
+        if (from[j] >= 0) {
+            ASSERT_GT(from[j], last);
+            last = from[j];
+            same += a[static_cast<std::size_t>(from[j])] == b[j];
+        }
+    EXPECT_GT(same, b.size() / 2);  // random halves share about 0.8 of their length
 }
 
 TEST(TextFile, CharactersOutsideTheCodePageAreCountedAndWrittenAsQuestionMarks) {

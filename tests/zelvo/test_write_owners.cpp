@@ -1,0 +1,304 @@
+// A save keeps who may do what with a file: its owner, group, permissions,
+// access control list and other extended attributes, and its other names.
+// The cases are saved by the users they name: the test runs as the
+// superuser and saves as another user (nobody, 65534) in a child process.
+// And a save stopped after any of its steps leaves the old text whole on
+// the disk, in the file or in the copy beside it.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/binfile.h"
+#include "write_support.h"
+#include "zelvomat/faults.h"
+#include "zelvomat/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeltest::ScopedWorkDir;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;
+constexpr const char* kAcl = "system.posix_acl_access";
+
+using writetest::names_in;
+using writetest::read_text;
+
+// An access control list as the kernel keeps it in its attribute: version
+// 2, then (tag, permissions, id) entries in the order of their tags.
+struct AclEntry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+std::string acl_bytes(std::initializer_list<AclEntry> entries) {
+    std::string out;
+    const auto put = [&out](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return out;
+}
+
+std::optional<std::string> attribute(const fs::path& p, const char* name) {
+    char buf[512];
+    const ssize_t n = ::getxattr(p.c_str(), name, buf, sizeof buf);
+    if (n < 0) return std::nullopt;
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// Saves bytes to path as the user uid (with group gid and the supplementary
+// groups) in a child process: the write's message, "" when it was written.
+std::string save_as(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const fs::path& path,
+                    const std::string& bytes) {
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (uid != 0 && (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                         ::setresuid(uid, uid, uid) != 0))
+            ::_exit(2);
+        const fw::WriteStatus s = fw::write_file(path.string(), bytes);
+        const std::string& text = s.error;
+        if (!text.empty() && ::write(out[1], text.data(), text.size()) < 0) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return text;
+}
+
+struct PermissionCase {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    unsigned mode;
+    std::string acl;   // the file's access control list ("" for none)
+    bool secondName;   // a hard link beside it
+    bool throughLink;  // saved through a symbolic link to it
+    uid_t saver;       // who saves (0 the superuser, else nobody)
+    std::vector<gid_t> saverGroups;
+    const char* refusal;  // nullptr when the save goes through
+};
+
+class SaveKeeps : public testing::TestWithParam<PermissionCase> {};
+
+TEST_P(SaveKeeps, OwnerGroupModeAclAndLinks) {
+    const PermissionCase& c = GetParam();
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs the superuser";
+    ScopedWorkDir dir;
+    ::chmod(dir.path().c_str(), 0777);  // every saver may make files beside
+    const fs::path file = dir.path() / "obs.txt";
+    const std::string old = "old line\r\n";
+    zeltest::write_text(file, old);
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (!c.acl.empty() && ::setxattr(file.c_str(), kAcl, c.acl.data(), c.acl.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access control lists";
+    // An attribute of the owner's: it goes with the file too.
+    if (c.saver == c.owner) (void)::setxattr(file.c_str(), "user.origin", "MPC", 3, 0);
+    const std::optional<std::string> userAttr = attribute(file, "user.origin");
+    if (c.secondName) fs::create_hard_link(file, dir.path() / "second.txt");
+    if (c.throughLink) fs::create_symlink(file, dir.path() / "link.txt");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const fs::path saved = c.throughLink ? dir.path() / "link.txt" : file;
+    const std::string message = save_as(c.saver, kNogroup, c.saverGroups, saved, "new line\r\n");
+    if (c.refusal != nullptr) {
+        EXPECT_EQ(message, "Cannot write the file " + saved.string() + ".\n" + c.refusal);
+    } else {
+        EXPECT_EQ(message, "");
+    }
+    EXPECT_EQ(read_text(file), c.refusal != nullptr ? old : "new line\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(attribute(file, kAcl), c.acl.empty() ? std::nullopt : std::optional<std::string>(c.acl));
+    EXPECT_EQ(attribute(file, "user.origin"), userAttr);
+    if (c.secondName) EXPECT_EQ(read_text(dir.path() / "second.txt"), read_text(file));
+    if (c.throughLink) EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+    // Nothing is left beside it.
+    std::vector<std::string> names{"obs.txt"};
+    if (c.secondName) names.push_back("second.txt");
+    if (c.throughLink) names.push_back("link.txt");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names_in(dir.path()), names);
+}
+
+const std::string kAclLetsNobodyWrite = acl_bytes(
+    {{kUserObj, 6, kNoId}, {kUser, 6, kNobody}, {kGroupObj, 4, kNoId}, {kMask, 6, kNoId}, {kOther, 4, kNoId}});
+const std::string kAclLetsRootWrite =
+    acl_bytes({{kUserObj, 6, kNoId}, {kUser, 6, 0}, {kGroupObj, 0, kNoId}, {kMask, 6, kNoId}, {kOther, 0, kNoId}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveKeeps,
+    testing::Values(
+        PermissionCase{"TheOwner", kNobody, kNogroup, 0640, "", false, false, kNobody, {kNogroup}, nullptr},
+        PermissionCase{"TheOwnerOfAFileWithAnAcl",
+                       kNobody,
+                       kUsers,
+                       0660,
+                       kAclLetsRootWrite,
+                       false,
+                       false,
+                       kNobody,
+                       {kNogroup, kUsers},
+                       nullptr},
+        PermissionCase{"AMemberOfTheGroup", 0, kUsers, 0664, "", false, false, kNobody, {kUsers}, nullptr},
+        PermissionCase{
+            "AUserAnAclLetsWrite", 0, 0, 0664, kAclLetsNobodyWrite, false, false, kNobody, {kNogroup}, nullptr},
+        PermissionCase{"AFileWithASecondName", kNobody, kUsers, 0644, "", true, false, 0, {}, nullptr},
+        PermissionCase{"AnotherUsersFileSavedByTheSuperuser", kNobody, kUsers, 0640, "", false, false, 0, {}, nullptr},
+        PermissionCase{
+            "AnotherUsersFileWithTheSetGroupIdBit", kNobody, kUsers, 02750, "", false, false, 0, {}, nullptr},
+        PermissionCase{"ThroughASymbolicLink", kNobody, kUsers, 0664, "", false, true, 0, {}, nullptr},
+        PermissionCase{"ReadOnly", 0, 0, 0444, "", false, false, 0, {}, "It is read-only."},
+        PermissionCase{
+            "ReadOnlyForItsOwner", kNobody, kNogroup, 0444, "", false, false, kNobody, {kNogroup}, "It is read-only."},
+        PermissionCase{
+            "AUserWhoMayNotWrite", 0, kUsers, 0664, "", false, false, kNobody, {kNogroup}, "Permission denied"}),
+    [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
+
+// ---- A save stopped after each of its steps ------------------------------------
+
+fw::WriteStep stopAt;
+void stop_here(fw::WriteStep s) {
+    if (s == stopAt) ::_exit(0);
+}
+
+// What the disk holds after a stop: the file's text and what lies beside it.
+enum class Text { Old, New, Any };
+struct StopCase {
+    fw::WriteStep step;
+    Text file;
+    const char* beside;  // the name of a file left beside it, or nullptr
+    Text besideText;
+};
+
+TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
+    using S = fw::WriteStep;
+    const std::string old(300000, 'o');  // more than one piece of a copy
+    const std::string now = "new text\r\n";
+    struct Way {
+        const char* name;
+        bool secondName;  // written in place
+        std::vector<StopCase> stops;
+    };
+    const Way ways[] = {
+        {"beside and rename",
+         false,
+         {{S::NewFileMade, Text::Old, "obs.txt.new", Text::Any},
+          {S::NewFileWritten, Text::Old, "obs.txt.new", Text::New},
+          {S::NewFileSynced, Text::Old, "obs.txt.new", Text::New},
+          {S::Renamed, Text::New, nullptr, Text::Any}}},
+        {"in place",
+         true,
+         {{S::CopyMade, Text::Old, "obs.txt.old", Text::Any},
+          {S::CopyWritten, Text::Old, "obs.txt.old", Text::Old},
+          {S::CopySynced, Text::Old, "obs.txt.old", Text::Old},
+          {S::FileWritten, Text::Any, "obs.txt.old", Text::Old},
+          {S::FileCut, Text::New, "obs.txt.old", Text::Old},
+          {S::FileSynced, Text::New, "obs.txt.old", Text::Old},
+          {S::CopyRemoved, Text::New, nullptr, Text::Any}}},
+    };
+    const auto matches = [&](const std::string& text, Text t) {
+        return t == Text::Any || text == (t == Text::Old ? old : now);
+    };
+    for (const Way& way : ways) {
+        for (const StopCase& c : way.stops) {
+            SCOPED_TRACE(testing::Message() << way.name << ", step " << static_cast<int>(c.step));
+            ScopedWorkDir dir;
+            const fs::path file = dir.path() / "obs.txt";
+            zeltest::write_text(file, old);
+            if (way.secondName) fs::create_hard_link(file, dir.path() / "second.txt");
+            const pid_t child = ::fork();
+            if (child == 0) {
+                stopAt = c.step;
+                fw::set_write_step_hook(stop_here);
+                (void)fw::write_file(file.string(), now);
+                ::_exit(1);  // not stopped: the step was never reached
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_TRUE(matches(read_text(file), c.file));
+            std::vector<std::string> names{"obs.txt"};
+            if (way.secondName) names.push_back("second.txt");
+            if (c.beside != nullptr) {
+                names.push_back(c.beside);
+                EXPECT_TRUE(matches(read_text(dir.path() / c.beside), c.besideText));
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names_in(dir.path()), names);
+            // The old text is whole somewhere, until the new one is.
+            if (read_text(file) != now)
+                EXPECT_TRUE(read_text(file) == old || (c.beside != nullptr && read_text(dir.path() / c.beside) == old));
+            // The next save goes through, beside what was left.
+            ASSERT_TRUE(fw::write_file(file.string(), std::string_view("again")));
+            EXPECT_EQ(read_text(file), "again");
+            if (way.secondName) EXPECT_EQ(read_text(dir.path() / "second.txt"), "again");
+        }
+    }
+}
+
+// In place, a full disk: the copy beside cannot be made (nothing happens),
+// or the file cannot be written whole (the copy is put back).
+TEST(WriteFileInPlace, AFullDiskLeavesTheOldTextAndNoCopy) {
+    ScopedWorkDir dir;
+    const fs::path file = dir.path() / "obs.txt";
+    const std::string old(5000, 'o');
+    const std::string big(20000, 'n');
+    struct Case {
+        std::int64_t room;
+        const char* reason;
+    };
+    for (const Case c :
+         {Case{10, "No copy of it can be made beside it (No space left on device); the file was left as it was."},
+          Case{5000 + 100, "No space left on device"}}) {
+        SCOPED_TRACE(c.room);
+        zeltest::write_text(file, old);
+        fs::create_hard_link(file, dir.path() / "second.txt");
+        fw::WriteStatus s;
+        {
+            zeltest::FullDisk full("obs.txt", c.room);
+            s = fw::write_file(file.string(), big);
+            EXPECT_TRUE(full.hit());
+        }
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.reason, c.reason);
+        EXPECT_EQ(read_text(file), old);
+        EXPECT_EQ(read_text(dir.path() / "second.txt"), old);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"obs.txt", "second.txt"}));
+        fs::remove(dir.path() / "second.txt");
+    }
+}
+
+}  // namespace
