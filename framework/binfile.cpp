@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -366,6 +367,75 @@ bool write_file_or_warn(const std::string& path, std::string_view bytes) {
 
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
     return static_cast<bool>(write_file(path, bytes));
+}
+
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+ReadResult read_fault(const std::string& path, ReadFault fault, std::string why) {
+    ReadResult r;
+    r.fault = fault;
+    r.error = "Cannot read the file " + path + ".\n" + why;
+    r.reason = std::move(why);
+    return r;
+}
+
+ReadResult too_large(const std::string& path, std::size_t limit) {
+    return read_fault(path, ReadFault::TooLarge, "It holds more than " + std::to_string(limit) + " bytes.");
+}
+
+}  // namespace
+
+ReadResult read_file(const std::string& path, std::size_t limit) {
+    if (path.empty()) return read_fault(path, ReadFault::NotFound, "No file name was given.");
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer, and
+    // is refused below; on a regular file the flag changes nothing.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        return read_fault(path, missing ? ReadFault::NotFound : ReadFault::ReadError,
+                          missing ? std::string("It does not exist.") : reason());
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return read_fault(path, ReadFault::ReadError, reason());
+    if (!S_ISREG(st.st_mode))
+        return read_fault(path, ReadFault::NotRegular,
+                          S_ISDIR(st.st_mode) ? "It is a directory." : "It is not a regular file.");
+    // A file that says it is larger is refused before anything is read; one
+    // that says less is read on to its end, a step at a time past its
+    // stated size (a file under /proc may refuse a read of a few bytes),
+    // and refused once it passes the limit.
+    const auto stated = static_cast<std::uintmax_t>(std::max<off_t>(st.st_size, 0));
+    if (stated > limit) return too_large(path, limit);
+    ReadResult r;
+    r.bytes.resize(static_cast<std::size_t>(stated));
+    std::size_t have = 0;
+    std::vector<char> step;
+    for (;;) {
+        const bool within = have < r.bytes.size();
+        if (!within && step.empty()) step.resize(std::size_t{1} << 16);
+        char* into = within ? r.bytes.data() + have : step.data();
+        const std::size_t room = within ? r.bytes.size() - have : step.size();
+        const ssize_t got = ::read(fd, into, room < SSIZE_MAX ? room : SSIZE_MAX);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return read_fault(path, ReadFault::ReadError, reason());
+        }
+        if (got == 0) break;
+        if (have + static_cast<std::size_t>(got) > limit) return too_large(path, limit);
+        if (!within) {
+            r.bytes.append(step.data(), static_cast<std::size_t>(got));
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    r.bytes.resize(have);
+    return r;
 }
 
 }  // namespace fw

@@ -115,3 +115,46 @@ bool write_file_or_warn(const std::string& path, std::string_view bytes);
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace fw
+
+// ---- Reading a whole file ------------------------------------------------------
+//
+// Every file the main program and the editor read whole goes through
+// read_file. Only a regular file is read: the open does not wait for a
+// FIFO's writer, and a directory or a device (an endless one such as
+// /dev/zero, a terminal) is refused before anything is read. The size a file
+// states is no bound: a file under /proc states 0 bytes and may never end,
+// so the limit is kept while the bytes come in, and reading stops one byte
+// past it.
+
+namespace fw {
+
+// The largest file of each kind that is read, in bytes.
+// A text the editor opens or a list window shows: each line costs its bytes
+// again in the window, so a damaged file of gigabytes is refused.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
+// A settings file, a task record, a window's last state, a head file, a
+// short list: none comes near it.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
+// A catalogue file of the data package, or a result file that the library
+// writes into the working directory and a window shows.
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{1} << 30;
+
+enum class ReadFault { None, NotFound, NotRegular, TooLarge, ReadError };
+
+// The outcome of a read: the bytes, or the fault with the text to show
+// ("Cannot read the file <path>.\n<reason>") and its second line alone, for
+// a caller that names the file its own way.
+struct ReadResult {
+    std::string bytes;
+    ReadFault fault = ReadFault::None;
+    std::string error;
+    std::string reason;
+    explicit operator bool() const { return fault == ReadFault::None; }
+};
+
+// The whole of the regular file at path (a symbolic link is followed), at
+// most limit bytes: a file that holds more, or goes on past it while it is
+// read, is refused as too large.
+ReadResult read_file(const std::string& path, std::size_t limit);
+
+}  // namespace fw

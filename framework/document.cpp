@@ -1,8 +1,5 @@
 #include "document.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "binfile.h"
 #include "doctemplate.h"
 #include "filedialogs.h"
@@ -101,8 +98,9 @@ void Document::setPathName(const std::string& path) {
 }
 
 bool Document::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    const ReadResult read = read_file(path, kMaxTextFileBytes);
+    if (!read) setLoadError(read.error);
+    return static_cast<bool>(read);
 }
 
 bool Document::save(const std::string& path) const { return writeFile(path, {}); }
@@ -132,11 +130,12 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 
 bool LineDocument::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    lines = split_lines(text);
+    const ReadResult read = read_file(path, kMaxTextFileBytes);
+    if (!read) {
+        setLoadError(read.error);
+        return false;
+    }
+    lines = split_lines(read.bytes);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "binfile.h"
 #include "messages.h"
@@ -140,22 +139,16 @@ SettingsFile::Outcome SettingsFile::parse(std::span<const std::uint8_t> bytes) {
 
 SettingsFile::Outcome SettingsFile::read(const std::string& path) {
     refused_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Outcome::Missing;
     // A file larger than the layout is refused before anything is taken.
-    std::error_code ec;
-    const std::uintmax_t length = std::filesystem::file_size(path, ec);
-    if (!ec && length > size()) {
-        message("The file " + path + " is not a settings file of this window (" + std::to_string(length) +
-                    " bytes; at most " + std::to_string(size()) +
-                    "); the window keeps its defaults and leaves the file as it is.",
-                Buttons::Ok, Icon::Warning);
+    const ReadResult read = read_file(path, size());
+    if (read.fault == ReadFault::TooLarge) {
+        message(read.error + "\nThe window keeps its defaults and leaves the file as it is.", Buttons::Ok,
+                Icon::Warning);
         return Outcome::TooLarge;
     }
-    std::vector<std::uint8_t> bytes(size());
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    const Outcome outcome = parse(bytes);
+    if (!read) return Outcome::Missing;
+    const Outcome outcome =
+        parse(std::span(reinterpret_cast<const std::uint8_t*>(read.bytes.data()), read.bytes.size()));
     if (!refused_.empty()) {
         std::string fields;
         for (const std::string& f : refused_) fields += (fields.empty() ? "" : ", ") + f;

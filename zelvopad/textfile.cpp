@@ -21,7 +21,6 @@ namespace {
 
 bool is_line_break(QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
 
-constexpr std::size_t kReadStep = 1 << 16;
 
 constexpr std::string_view line_end_bytes(LineEnd e) {
     switch (e) {
@@ -192,52 +191,12 @@ std::optional<FileStamp> file_stamp(const QString& path) {
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {
-    // Only a regular file is read: the open does not wait for a FIFO's
-    // writer, and a device (an endless one such as /dev/zero, or a
-    // terminal) is refused before anything is read.
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+    fw::ReadResult r = fw::read_file(QFile::encodeName(path).toStdString(), fw::kMaxTextFileBytes);
+    if (!r) {
+        *error = QString::fromStdString(r.reason);
         return std::nullopt;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error =
-            S_ISDIR(st.st_mode) ? QStringLiteral("It is a directory.") : QStringLiteral("It is not a regular file.");
-        return std::nullopt;
-    }
-    // Read straight into the string, the size the file has now; a file that
-    // grows meanwhile is read on to its end.
-    std::string bytes(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), '\0');
-    std::size_t have = 0;
-    std::array<char, kReadStep> more{};
-    for (;;) {
-        const bool room = have < bytes.size();
-        char* into = room ? bytes.data() + have : more.data();
-        const ssize_t got = ::read(fd, into, room ? bytes.size() - have : more.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        if (!room) {
-            bytes.resize(have);
-            bytes.append(more.data(), static_cast<std::size_t>(got));
-        }
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return bytes;
+    return std::move(r.bytes);
 }
 
 bool write_file(const QString& path, std::string_view bytes, QString* error, const ProgressSink& progress) {

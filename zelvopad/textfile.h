@@ -89,8 +89,9 @@ struct FileStamp {
 };
 std::optional<FileStamp> file_stamp(const QString& path);
 
-// Reads the whole file; nothing (and error set) when it cannot be read or is
-// no regular file: a directory, a FIFO (which is not waited for) or a
+// Reads the whole file (fw::read_file, at most fw::kMaxTextFileBytes);
+// nothing, and error set to the reason, when it cannot be read, is larger
+// or is no regular file: a directory, a FIFO (which is not waited for) or a
 // device such as /dev/zero is refused before anything is read.
 std::optional<std::string> read_file(const QString& path, QString* error);
 // Writes the whole file through fw::write_file: a failed write leaves the

@@ -206,7 +206,8 @@ TEST(ElementCache, ReusedWhenWholeBuiltAnewOtherwise) {
             EXPECT_EQ(e.path().filename().string().rfind("_elem", 0), std::string::npos) << e.path();
     }
 
-    // An open cache cut shorter by another program is no longer whole; it is
+    // An open cache cut shorter by another program is no longer whole and
+    // refuses every read (a read past the cut would end the program); it is
     // mapped again or built anew, or, when the catalogue is gone too, closed.
     {
         cat.write(objects, 4);
@@ -222,8 +223,13 @@ TEST(ElementCache, ReusedWhenWholeBuiltAnewOtherwise) {
             SCOPED_TRACE(k.file + " to " + std::to_string(k.size));
             fs::resize_file(k.file, k.size);
             EXPECT_FALSE(c.whole());
+            bool read = false;
+            EXPECT_FALSE(c.read([&] { read = true; }));
+            EXPECT_FALSE(read);
             EXPECT_EQ(c.reopen(), CatalogueCache::Reopened::Rebuilt);
             ASSERT_TRUE(c.whole());
+            EXPECT_TRUE(c.read([&] { read = true; }));
+            EXPECT_TRUE(read);
             EXPECT_EQ(c.count(), 5);
             EXPECT_EQ(textField(c.text(0), txt::kName), "Again");
             EXPECT_EQ(c.record(3).e, 0.5);
@@ -234,6 +240,7 @@ TEST(ElementCache, ReusedWhenWholeBuiltAnewOtherwise) {
         EXPECT_EQ(c.reopen(), CatalogueCache::Reopened::Lost);
         EXPECT_FALSE(c.isOpen());
         EXPECT_FALSE(c.whole());
+        EXPECT_FALSE(c.read([] { ADD_FAILURE() << "a closed cache was read"; }));
         EXPECT_EQ(c.count(), 0);
     }
 

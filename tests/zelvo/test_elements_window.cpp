@@ -391,7 +391,7 @@ TEST(ElementWindows, CachesCutWhileTheListIsOpenAreMadeAnew) {
     EXPECT_EQ(view.list()->count(), 0);
     // Nothing is tried again, and nothing is read.
     boxes.shown.clear();
-    EXPECT_FALSE(view.cacheReady());
+    EXPECT_EQ(view.cellText(0, kColumnName), "");
     view.sortColumn(1, true);
     QApplication::processEvents();
     EXPECT_TRUE(boxes.shown.empty());

@@ -101,8 +101,7 @@ TEST(LineDocuments, LoadAndStoreEachFormatByteForByte) {
         LineListDocument doc(LineDocKind::Observations, 1, ctx);
         EXPECT_FALSE(doc.onOpenDocument(big.string()));
         EXPECT_TRUE(doc.lines.empty());
-        EXPECT_EQ(doc.loadError(), "The file " + big.string() +
-                                       " is too large for a list window (1073741824 bytes; at most 268435456).");
+        EXPECT_EQ(doc.loadError(), "Cannot read the file " + big.string() + ".\nIt holds more than 268435456 bytes.");
         fs::remove(big);
     }
 

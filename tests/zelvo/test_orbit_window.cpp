@@ -21,6 +21,7 @@
 #include <map>
 
 #include "element_fixture.h"
+#include "framework/binfile.h"
 #include "framework/childframe.h"
 #include "framework/emfexport.h"
 #include "framework/filedialogs.h"
@@ -267,15 +268,15 @@ TEST(OrbitWindow, MissingOrWrongSettings) {
 
     // A damaged last state far larger than its line is refused at once, and
     // left as it was when the window closes.
-    const std::string damaged = "1 3 433 4 0 5 2461000.500000" + std::string(100000, ' ');
+    const std::string damaged = "1 3 433 4 0 5 2461000.500000" + std::string(fw::kMaxSettingsFileBytes, ' ');
     write_file(p.work() / "orlast.cfg", damaged);
     {
         COrbitView* v = p.open();
         ASSERT_NE(v, nullptr);
         ASSERT_EQ(p.boxes.shown.size(), 1u);
-        EXPECT_EQ(p.boxes.shown[0].text, "The file " + p.work().string() +
-                                             "/orlast.cfg is not the last state of the orbit window (100028 bytes); "
-                                             "the window starts with its defaults and leaves the file as it is.");
+        EXPECT_EQ(p.boxes.shown[0].text, "Cannot read the file " + p.work().string() +
+                                             "/orlast.cfg.\nIt holds more than 1048576 bytes.\nThe window starts "
+                                             "with its defaults and leaves the file as it is.");
         EXPECT_NE(v->scene().objects[1].number, 433);
         OrbitProgram::close(v);
     }

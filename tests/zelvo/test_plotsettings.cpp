@@ -306,9 +306,9 @@ TEST(PlotSettings, DamagedValuesAreRefusedByNameAndKeepTheirDefaults) {
     EXPECT_EQ(read.layout().read(path), SettingsFile::Outcome::TooLarge);
     EXPECT_EQ(read.layout().bytes(), defaults.layout().bytes());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "The file " + path +
-                                       " is not a settings file of this window (115 bytes; at most 114); the window "
-                                       "keeps its defaults and leaves the file as it is.");
+    EXPECT_EQ(boxes.shown[0].text, "Cannot read the file " + path +
+                                       ".\nIt holds more than 114 bytes.\nThe window keeps its defaults and leaves "
+                                       "the file as it is.");
     // When the window closes the user's file stays as it was, without a
     // question; a file of the layout's size or smaller is written.
     EXPECT_FALSE(read.layout().write(path));

@@ -253,16 +253,15 @@ TEST(WindowWriteFaults, AnInputFileOfAGigabyteIsRefusedBeforeItIsRead) {
     s.app.OnTasksOc();
     EXPECT_LT(peak_memory() - before, 64LL << 20);
     ASSERT_FALSE(s.texts().empty());
-    EXPECT_EQ(s.texts().back(),
-              "The file " + big.string() + " is too large for a list window (1073741824 bytes; at most 268435456).");
+    EXPECT_EQ(s.texts().back(), "Cannot read the file " + big.string() + ".\nIt holds more than 268435456 bytes.");
     EXPECT_EQ(s.ocView(), nullptr);
     EXPECT_EQ(fs::file_size(big), std::uintmax_t{1} << 30);
 }
 
 // The O-C task record "omc.cfg" that a new O-C window takes: its 1,418
 // bytes, or the defaults when it is missing or short; a larger file (a
-// damaged one of a gigabyte, sparse here) is refused with its size before a
-// byte of it is read, and stays as it was.
+// damaged one of a gigabyte, sparse here) is refused, before a byte of it
+// is read when its size says so, and stays as it was.
 TEST(WindowWriteFaults, ATaskRecordLargerThanItsLayoutIsRefusedBeforeItIsRead) {
     std::string own(1418, 'r');
     own.replace(0, 4, "FELM");
@@ -293,8 +292,8 @@ TEST(WindowWriteFaults, ATaskRecordLargerThanItsLayoutIsRefusedBeforeItIsRead) {
         EXPECT_LT(peak_memory() - before, 64LL << 20);
         ASSERT_NE(s.ocView(), nullptr);
         EXPECT_EQ(s.ocView()->choices().taskRecord, c.record);
-        const std::string warning = "The file " + cfg.string() + " is not a settings file of this window (" +
-                                    std::to_string(size) + " bytes; at most 1418); the window keeps its defaults.";
+        const std::string warning = "Cannot read the file " + cfg.string() +
+                                    ".\nIt holds more than 1418 bytes.\nThe window keeps its defaults.";
         const std::vector<std::string> shown = s.texts();
         EXPECT_EQ(std::count(shown.begin(), shown.end(), warning), c.refused ? 1 : 0);
         EXPECT_EQ(fs::file_size(cfg), size);
@@ -314,8 +313,7 @@ TEST(WindowWriteFaults, AFifoInThePlaceOfAnOcSettingsFileIsNotWaitedFor) {
     } cases[] = {
         {"omc.cfg", true,
          [](const std::string& p) {
-             return "The file " + p +
-                    " is not a settings file of this window (it is not a regular file); the window keeps its defaults.";
+             return "Cannot read the file " + p + ".\nIt is not a regular file.\nThe window keeps its defaults.";
          }},
         {"OC1.cfg", false,
          [](const std::string& p) { return "Cannot write the file " + p + ".\nIt is not a regular file."; }},

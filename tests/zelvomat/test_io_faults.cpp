@@ -128,6 +128,16 @@ TEST(OddFiles, SizesAreBounded) {
     auto r = zio::read_file_bytes("big", 999);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.message().find("too large"), std::string::npos) << r.message();
+    // The limit holds while reading: a file that states 0 bytes and never
+    // ends stops one byte past it, and one that states 0 bytes and has text
+    // is read to its end.
+    auto endless = zio::read_file_bytes("/proc/self/pagemap", 1 << 20);
+    ASSERT_FALSE(endless.ok());
+    EXPECT_NE(endless.message().find("too large"), std::string::npos) << endless.message();
+    auto status = zio::read_file_bytes("/proc/self/status");
+    ASSERT_TRUE(status.ok()) << status.message();
+    ASSERT_GE(status->size(), 5u);
+    EXPECT_EQ(std::string(status->begin(), status->begin() + 5), "Name:");
 }
 
 // A record file cut while it is open: the records past the cut are errors,

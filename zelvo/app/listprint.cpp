@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "framework/binfile.h"
 #include "framework/cp1252.h"
 #include "framework/linelist.h"
 
@@ -56,17 +56,14 @@ void drawPrintPage(QPainter& painter, const PrintPage& page) {
 
 std::optional<std::vector<std::string>> readHeadFile(const std::string& path, int skip, int count) {
     constexpr std::size_t kRecord = 82, kText = 80;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(static_cast<std::streamoff>(std::max(0, skip)) * static_cast<std::streamoff>(kRecord));
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read) return std::nullopt;
     std::vector<std::string> out;
-    for (int k = 0; k < count && in; ++k) {
-        std::string rec(kRecord, '\0');
-        in.read(rec.data(), static_cast<std::streamsize>(kRecord));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        rec.resize(std::min(got, kText));
-        out.push_back(rec.substr(0, rec.find('\0')));
+    const std::string_view all = read.bytes;
+    for (std::size_t at = static_cast<std::size_t>(std::max(0, skip)) * kRecord;
+         at < all.size() && out.size() < static_cast<std::size_t>(std::max(0, count)); at += kRecord) {
+        const std::string_view rec = all.substr(at, kText);
+        out.emplace_back(rec.substr(0, rec.find('\0')));
     }
     return out;
 }

@@ -140,25 +140,12 @@ std::string LoadOrbitTaskRecord(const std::string& dir) {
     const std::string path = dir + std::string(zelvomat::files::kOcTask);
     std::string record;
     // The record and no more: a larger file is no task record of this
-    // window, and neither is a FIFO (which is not waited for) or a device;
-    // each is refused before anything is read.
-    if (const auto bytes = zelvomat::io::read_file_bytes(path, kLength)) {
-        record.assign(bytes->begin(), bytes->end());
-    } else {
-        // The warning names why, from what stands at the path; a missing
-        // file leaves the defaults without one.
-        std::error_code ec;
-        const auto kind = std::filesystem::status(path, ec).type();
-        std::string why = bytes.message();
-        if (kind != std::filesystem::file_type::regular) {
-            why = "it is not a regular file";
-        } else if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kLength) {
-            why = std::to_string(size) + " bytes; at most " + std::to_string(kLength);
-        }
-        if (kind != std::filesystem::file_type::not_found)
-            fw::message("The file " + path + " is not a settings file of this window (" + why +
-                            "); the window keeps its defaults.",
-                        fw::Buttons::Ok, fw::Icon::Warning);
+    // window, and neither is a FIFO (which is not waited for) or a device.
+    // A missing file leaves the defaults without a word.
+    if (fw::ReadResult read = fw::read_file(path, kLength)) {
+        record = std::move(read.bytes);
+    } else if (read.fault != fw::ReadFault::NotFound) {
+        fw::message(read.error + "\nThe window keeps its defaults.", fw::Buttons::Ok, fw::Icon::Warning);
     }
     if (record.size() < kLength) {
         record.assign(kLength, ' ');

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 
+#include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephsetup.h"
@@ -459,13 +459,12 @@ void EphSetup::onObserverMode(int mode) {
             const std::string place = fit(centre.place, CentrePageState::kPlaceWidth);
             lib.sea_obs(place.data(), static_cast<int>(place.size()), count, fileName);
             if (count <= 0) break;
-            std::ifstream in(fileName, std::ios::binary);
-            char match[54] = {};
-            if (!in || !in.read(match, sizeof match)) {
+            const fw::ReadResult read = fw::read_file(fileName, fw::kMaxSettingsFileBytes);
+            if (!read || read.bytes.size() < 54) {
                 fw::message("System error: No temporary file created");
                 break;
             }
-            centre.text[0] = std::string(match, 3);
+            centre.text[0] = read.bytes.substr(0, 3);
             break;
         }
         case 2:

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "framework/application.h"
 #include "framework/binfile.h"
@@ -98,17 +97,13 @@ std::string workFile(const AppContext& ctx, std::string_view name) { return ctx.
 // ---- Texts ----------------------------------------------------------------
 
 std::optional<std::vector<std::string>> readEphHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read) return std::nullopt;
     std::vector<std::string> records;
-    for (int r = 0; r < kHeaderRecords; ++r) {
-        std::string rec(kHeaderRecord, '\0');
-        in.read(rec.data(), static_cast<std::streamsize>(rec.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        records.push_back(upToZero(std::string_view(rec).substr(0, got), kTextWidth));
-        if (got < kHeaderRecord) break;
-    }
+    const std::string_view all = read.bytes;
+    for (std::size_t at = 0; at < all.size() && records.size() < static_cast<std::size_t>(kHeaderRecords);
+         at += kHeaderRecord)
+        records.push_back(upToZero(all.substr(at, kHeaderRecord), kTextWidth));
     return records;
 }
 
@@ -160,16 +155,13 @@ std::string ephemerisExportText(const std::optional<std::vector<std::string>>& h
 
 std::optional<std::vector<std::string>> readEphemerisRecords(const std::string& path, int recordLength,
                                                              std::size_t skip) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
+    if (!read) return std::nullopt;
     std::vector<std::string> lines;
     if (recordLength <= 2) return lines;
     const auto n = static_cast<std::size_t>(recordLength);
-    in.seekg(static_cast<std::streamoff>(skip * n));
-    if (!in) return lines;
-    std::string rec(n, '\0');
-    while (in.read(rec.data(), static_cast<std::streamsize>(n)) && static_cast<std::size_t>(in.gcount()) == n)
-        lines.push_back(upToZero(rec, n - 2));
+    const std::string_view all = read.bytes;
+    for (std::size_t at = skip * n; at + n <= all.size(); at += n) lines.push_back(upToZero(all.substr(at, n), n - 2));
     return lines;
 }
 

@@ -4,8 +4,9 @@
 #include "zelvo/ephemeris/ephsetup.h"
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
+#include "framework/binfile.h"
 #include "framework/messages.h"
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
@@ -22,10 +23,12 @@ EphSetup::EphSetup(AppContext& c, Library& l) : ctx(c), lib(l), record(c.EphReco
 
 PackageYears packageYears(const std::string& workDir) {
     namespace sp = zelvomat::setpar;
-    std::ifstream in(workDir + std::string(zelvomat::files::kSettings), std::ios::binary);
+    const fw::ReadResult read =
+        fw::read_file(workDir + std::string(zelvomat::files::kSettings), fw::kMaxSettingsFileBytes);
+    constexpr std::size_t kAt = (sp::kRecParams - 1) * sp::kRecordLength;
     std::array<std::uint8_t, sp::kRecordLength> rec{};
-    in.seekg(static_cast<std::streamoff>((sp::kRecParams - 1) * sp::kRecordLength));
-    if (!in.read(reinterpret_cast<char*>(rec.data()), static_cast<std::streamsize>(rec.size()))) return {};
+    if (!read || read.bytes.size() < kAt + rec.size()) return {};
+    std::memcpy(rec.data(), read.bytes.data() + kAt, rec.size());
     const zelvomat::PackageParams params = zelvomat::decode_params(rec);
     const int first = params.first_year, last = params.last_year;
     if (first < 1 || last < first || last > 9999) return {};

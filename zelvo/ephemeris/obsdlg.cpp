@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
 
+#include "framework/binfile.h"
 #include "framework/cp1252.h"
 #include "framework/dialog.h"
 #include "framework/linelist.h"
@@ -28,12 +28,11 @@ bool ObservatorySearch::search(const std::string& fragment) {
         return false;
     }
     std::vector<std::string> found;
-    {
-        std::ifstream in(fileName, std::ios::binary);
-        std::string rec(kMatchLength, '\0');
-        while (in && static_cast<int>(found.size()) < count &&
-               in.read(rec.data(), static_cast<std::streamsize>(rec.size())))
-            found.push_back(rec);
+    if (const fw::ReadResult read = fw::read_file(fileName, fw::kMaxSettingsFileBytes)) {
+        const std::string_view all = read.bytes;
+        for (std::size_t at = 0; at + kMatchLength <= all.size() && static_cast<int>(found.size()) < count;
+             at += kMatchLength)
+            found.emplace_back(all.substr(at, kMatchLength));
     }
     std::error_code ec;
     std::filesystem::remove(fileName, ec);

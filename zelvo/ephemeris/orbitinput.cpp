@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
 #include "framework/binfile.h"
 #include "framework/filedialogs.h"
@@ -693,7 +692,7 @@ bool OrbitInputModel::onOK() {
         if (!name.empty()) {
             std::error_code ec;
             if (std::filesystem::exists(name, ec)) {
-                opened = std::ifstream(name, std::ios::binary).is_open();
+                opened = static_cast<bool>(fw::read_file(name, fw::kMaxTextFileBytes));
             } else {
                 opened = static_cast<bool>(fw::write_file(name, std::string_view()));
             }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "framework/binfile.h"
@@ -190,12 +189,12 @@ void makeRecords(const CatalogueObject& o, ElementRecord& rec, TextRecord& text)
 // ---- Settings ------------------------------------------------------------------
 
 std::optional<CatalogueSettings> ReadCatalogueSettings(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read) return std::nullopt;
     constexpr std::size_t kRec = setpar::kRecordLength;
     std::vector<std::uint8_t> b(setpar::kRecSlopeList * kRec, 0);
-    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    const std::size_t got = std::min(read.bytes.size(), b.size());
+    std::memcpy(b.data(), read.bytes.data(), got);
     const std::size_t params = (setpar::kRecParams - 1) * kRec;
     if (got < params + setpar::kParNumbered + 4) return std::nullopt;
     const io::Bytes bytes(b);
@@ -228,29 +227,28 @@ void removeQuietly(const std::string& path) {
     std::filesystem::remove(path, ec);
 }
 
-bool readExact(std::ifstream& in, char* out, std::size_t n) {
-    in.read(out, static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(in.gcount()) == n;
-}
-
 bool writeCaches(const CatalogueSettings& s, fw::FileWriter& dat, fw::FileWriter& txt) {
     const std::string& dir = s.dataDir;
-    std::ifstream names(io::find_file(dir, files::kCatNames), std::ios::binary);
-    std::ifstream mags(io::find_file(dir, files::kCatMagnitudes), std::ios::binary);
-    std::ifstream slopes(io::find_file(dir, files::kCatSlopes), std::ios::binary);
-    std::ifstream elems(io::find_file(dir, files::kCatElements), std::ios::binary);
+    const auto read = [&dir](std::string_view name) {
+        return fw::read_file(io::find_file(dir, name), fw::kMaxDataFileBytes);
+    };
+    const fw::ReadResult names = read(files::kCatNames), mags = read(files::kCatMagnitudes),
+                         slopes = read(files::kCatSlopes), elems = read(files::kCatElements);
     if (!names || !mags || !slopes || !elems) return false;
+    // Every catalogue file holds the records of all the objects.
+    const auto total = static_cast<std::size_t>(s.objects);
+    if (names.bytes.size() / 18 < total || mags.bytes.size() / 5 < total || elems.bytes.size() / 48 < total)
+        return false;
 
     // The slope entries of the numbered objects, as the library takes them:
     // the count of the settings, ascending numbers.
-    std::vector<char> slopeBytes(static_cast<std::size_t>(s.slopeCount) * 9);
-    slopes.read(slopeBytes.data(), static_cast<std::streamsize>(slopeBytes.size()));
-    const std::size_t pairs = static_cast<std::size_t>(slopes.gcount()) / 9;
+    const std::string_view slopeBytes =
+        std::string_view(slopes.bytes).substr(0, static_cast<std::size_t>(s.slopeCount) * 9);
+    const std::size_t pairs = slopeBytes.size() / 9;
 
     if (!dat.status() || !txt.status()) return false;
 
     constexpr std::size_t kChunk = 16384;
-    std::vector<char> nameBuf(kChunk * 18), hBuf(kChunk * 5), elBuf(kChunk * 48);
     std::vector<std::uint8_t> datBuf(kChunk * kDataRecord);
     std::vector<char> txtBuf(kChunk * kTextRecord);
     std::size_t nextSlope = 0;
@@ -258,21 +256,20 @@ bool writeCaches(const CatalogueSettings& s, fw::FileWriter& dat, fw::FileWriter
         return io::get_i32(io::Bytes(reinterpret_cast<const std::uint8_t*>(slopeBytes.data()), slopeBytes.size()),
                            k * 9);
     };
-    const auto total = static_cast<std::size_t>(s.objects);
     for (std::size_t first = 0; first < total; first += kChunk) {
         const std::size_t n = std::min(kChunk, total - first);
-        if (!readExact(names, nameBuf.data(), n * 18) || !readExact(mags, hBuf.data(), n * 5) ||
-            !readExact(elems, elBuf.data(), n * 48))
-            return false;
+        const char* nameBuf = names.bytes.data() + first * 18;
+        const char* hBuf = mags.bytes.data() + first * 5;
+        const char* elBuf = elems.bytes.data() + first * 48;
         for (std::size_t k = 0; k < n; ++k) {
             CatalogueObject o;
             o.number = static_cast<std::int32_t>(first + k + 1);
-            o.name = std::string_view(nameBuf.data() + k * 18, 18);
-            o.hText = std::string_view(hBuf.data() + k * 5, 5);
+            o.name = std::string_view(nameBuf + k * 18, 18);
+            o.hText = std::string_view(hBuf + k * 5, 5);
             while (nextSlope < pairs && slopeNumber(nextSlope) < o.number) ++nextSlope;
             if (o.number <= s.numbered && nextSlope < pairs && slopeNumber(nextSlope) == o.number)
                 o.gText = std::string(slopeBytes.data() + nextSlope * 9 + 4, 5);
-            const io::Bytes el(reinterpret_cast<const std::uint8_t*>(elBuf.data()) + k * 48, 48);
+            const io::Bytes el(reinterpret_cast<const std::uint8_t*>(elBuf) + k * 48, 48);
             for (std::size_t j = 0; j < 6; ++j) o.elements[j] = io::get_f64(el, j * 8);
             ElementRecord rec;
             TextRecord text;

@@ -31,9 +31,10 @@
 //
 // The caches are mapped into memory. Another program may cut a mapped file
 // shorter while a list shows it, and a read of the pages past its new end
-// would end the program (SIGBUS): the owner of an open cache asks whole()
-// before it reads the cache again after the file may have changed (at each
-// action of the user), and reopen()s the cache when it is not.
+// would end the program (SIGBUS): every read of an open cache after the
+// files may have changed (at each action of the user) goes through read(),
+// which refuses it when the cache is not whole; its owner then reopen()s the
+// cache.
 #pragma once
 
 #include <array>
@@ -42,6 +43,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "zelvomat/core/constants.h"
 #include "zelvomat/io/mapfile.h"
@@ -151,6 +153,15 @@ public:
     // True while the cache is open and both files still hold every byte
     // that is mapped.
     bool whole() const { return open_ && data_.whole() && text_.whole(); }
+    // Runs reading, which reads the cache, and returns true; refuses it
+    // (nothing is read, false) when the cache is closed or a file was cut
+    // since it was mapped.
+    template <class Reading>
+    bool read(Reading&& reading) const {
+        if (!whole()) return false;
+        std::forward<Reading>(reading)();
+        return true;
+    }
     enum class Reopened { Whole, Rebuilt, Lost };
     // Reopens a cache that is no longer whole from the settings it was
     // opened with: mapped again, or built anew from the catalogue (Rebuilt);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "framework/binfile.h"
 #include "framework/filedialogs.h"
@@ -197,11 +197,11 @@ void putText30(std::vector<std::uint8_t>& b, std::size_t at, const std::string& 
 }  // namespace
 
 std::optional<LastQueryTexts> readLastQuery(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read) return std::nullopt;
+    const std::size_t size = std::min(read.bytes.size(), kLastQuerySize);
     std::vector<std::uint8_t> b(kLastQuerySize, 0);
-    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    const auto size = static_cast<std::size_t>(in.gcount());
+    std::memcpy(b.data(), read.bytes.data(), size);
     LastQueryTexts out;
     for (std::size_t k = 0; k < 11; ++k)
         for (std::size_t j = 0; j < 3; ++j) {
@@ -328,13 +328,16 @@ void ElementQueryDialogModel::objectListClicked(bool checked) {
 
 bool ElementQueryDialogModel::readObjectList() {
     const std::string& path = q_.ObjectListFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fw::message("Warning: file " + path + " not found. Working with data base.", fw::Buttons::Ok,
-                    fw::Icon::Warning);
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxTextFileBytes);
+    if (!read) {
+        fw::message(read.fault == fw::ReadFault::NotFound
+                        ? "Warning: file " + path + " not found. Working with data base."
+                        : read.error + "\nWorking with data base.",
+                    fw::Buttons::Ok, fw::Icon::Warning);
         q_.UseObjectList = false;
         return false;
     }
+    std::istringstream in(read.bytes);
     std::string line;
     while (std::getline(in, line)) {
         if (q_.ObjectListCount == kObjectListMax) {

@@ -319,12 +319,8 @@ CElDoc::CElDoc(AppContext& ctx) : ctx_(ctx) {
 CElView::CElView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib) {
     onCommandId(kFileSaveAs, [this] { OnFileSaveAs(); });
     onCommandId(cmd::kElTaskInfo, [this] { OnTaskInfo(); });
-    onCommandId(cmd::kElHistogram, [this] {
-        if (cacheReady()) OnHistogram(ctx_, *list_, widget_);
-    });
-    onCommandId(cmd::kElDistribution, [this] {
-        if (cacheReady()) OnDistribution(ctx_, *list_, widget_);
-    });
+    onCommandId(cmd::kElHistogram, [this] { readCache([this] { OnHistogram(ctx_, *list_, widget_); }); });
+    onCommandId(cmd::kElDistribution, [this] { readCache([this] { OnDistribution(ctx_, *list_, widget_); }); });
     onCommandId(kFilePrint, [this] { onFilePrint(); });
     onCommandId(kFilePrintPreview, [this] { OnFilePrintPreview(); });
     onCommandId(cmd::kFilePrintDirect, [this] { onFilePrintDirect(); });
@@ -457,25 +453,26 @@ void CElView::onInitialUpdate() {
 
 int CElView::rowCount() const { return list_ ? list_->count() : 0; }
 
+template <class Reading>
+bool CElView::readCache(Reading&& reading, Reopen when) {
+    if (!list_ || cacheLost_) return false;
+    if (cache_->read(reading)) return true;
+    if (when == Reopen::Later) {
+        reopenLater();  // no message box while the list paints
+        return false;
+    }
+    reopenCache();
+    return !cacheLost_ && cache_->read(reading);
+}
+
 std::string CElView::cellText(int row, int column) {
-    return cacheReadable() ? list_->cellText(row, column) : std::string();
+    std::string text;
+    readCache([&] { text = list_->cellText(row, column); }, Reopen::Later);
+    return text;
 }
 
 void CElView::cacheHint(int first, int last) {
-    if (cacheReadable()) list_->cacheHint(first, last);
-}
-
-bool CElView::cacheReady() {
-    if (!list_ || cacheLost_) return false;
-    if (!cache_->whole()) reopenCache();
-    return !cacheLost_;
-}
-
-bool CElView::cacheReadable() {
-    if (!list_ || cacheLost_) return false;
-    if (cache_->whole()) return true;
-    reopenLater();  // no message box while the list paints
-    return false;
+    readCache([&] { list_->cacheHint(first, last); }, Reopen::Later);
 }
 
 void CElView::reopenLater() {
@@ -544,9 +541,11 @@ void CElView::OnColumnclick(int column, QPoint where) {
 }
 
 void CElView::sortColumn(int column, bool ascending) {
-    if (!cacheReady()) return;
-    WaitCursor wait;
-    list_->sort(column, ascending);
+    const auto sort = [&] {
+        WaitCursor wait;
+        list_->sort(column, ascending);
+    };
+    if (!readCache(sort)) return;
     if (widget_ != nullptr) {
         widget_->refresh();
         widget_->scrollToTop();
@@ -565,9 +564,13 @@ void CElView::OnFileSaveAs() {
     request.overwritePrompt = true;
     const std::optional<std::string> path = fw::fileDialogs().ask(request);
     restore_work_dir(ctx_.WorkDir);
-    if (!path || !cacheReady()) return;
-    WaitCursor wait;
-    if (const fw::WriteStatus s = writeExport(*path, *list_, ctx_.EpochText); !s)
+    if (!path) return;
+    fw::WriteStatus s;
+    const auto write = [&] {
+        WaitCursor wait;
+        s = writeExport(*path, *list_, ctx_.EpochText);
+    };
+    if (readCache(write) && !s)
         fw::message("Can't create file " + *path + "\n" + s.reason, fw::Buttons::Ok, fw::Icon::Warning);
 }
 
@@ -576,9 +579,13 @@ void CElView::OnTaskInfo() {
 }
 
 bool CElView::writePrintFile() {
-    if (!cacheReady()) return false;
-    WaitCursor wait;
-    if (const fw::WriteStatus s = write_print_file(ctx_.WorkDir + kPrintFile, *list_); !s) {
+    fw::WriteStatus s;
+    const auto write = [&] {
+        WaitCursor wait;
+        s = write_print_file(ctx_.WorkDir + kPrintFile, *list_);
+    };
+    if (!readCache(write)) return false;
+    if (!s) {
         fw::message("Can't create file result.el4\n" + s.reason, fw::Buttons::Ok, fw::Icon::Warning);
         return false;
     }

@@ -204,17 +204,19 @@ public:
     // Shows the three lines of Task Info (the program: dialog 125).
     std::function<void(const std::array<std::string, 3>&)> showTaskInfo;
 
-    // Whether the catalogue cache may be read now: true while both its
-    // files are whole. Otherwise (another program cut them) the cache is
-    // opened anew, after a message saying so: at once by cacheReady(), from
-    // the event loop by cacheReadable(), which the list asks while it paints,
-    // and as soon as the files change (a watch on them, which also acts while
-    // a dialog of the window is open). When the cache cannot be opened anew
-    // the list is emptied and reads nothing any more.
-    bool cacheReady();
-    bool cacheReadable();
-
 private:
+    // Every read of the catalogue cache: reading runs when the cache lets
+    // it (both files whole). A read the cache refuses (another program cut
+    // the files) opens it anew, after a message saying so: at once, and the
+    // read is then made, for a command (Now); from the event loop for the
+    // list while it paints (Later), whose read is left out. The files are
+    // also watched, which acts while a dialog of the window is open. When the
+    // cache cannot be opened anew the list is emptied and nothing is read
+    // any more. True when reading ran.
+    enum class Reopen { Now, Later };
+    template <class Reading>
+    bool readCache(Reading&& reading, Reopen when = Reopen::Now);
+
     void reopenCache();
     void reopenLater();
     void watchCache();

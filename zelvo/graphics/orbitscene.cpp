@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -254,14 +253,6 @@ LastState parseLastState(std::string_view text, const LastState& before) {
     return st;
 }
 
-std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool writeTextFile(const std::string& path, std::string_view text) { return fw::write_file_or_warn(path, text); }
 
 // ---- orbit.tmp -------------------------------------------------------------------------
@@ -275,9 +266,9 @@ bool writeTmpRecord(const std::string& path, const TmpRecord& r) {
 }
 
 std::optional<TmpRecord> readTmpRecord(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char buf[kTmpRecordBytes];
-    if (!in || !in.read(buf, kTmpRecordBytes)) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read || read.bytes.size() < kTmpRecordBytes) return std::nullopt;
+    const char* buf = read.bytes.data();
     TmpRecord r;
     r.name.assign(buf, kTmpNameBytes);
     std::uint32_t n = 0;

@@ -204,8 +204,6 @@ struct LastState {
     double date = -1.0;
 };
 LastState parseLastState(std::string_view text, const LastState& before);
-// Reads the file; nothing when it cannot be read.
-std::optional<std::string> readTextFile(const std::string& path);
 // Writes text beside path, then in its place; false when it cannot.
 bool writeTextFile(const std::string& path, std::string_view text);
 

@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "framework/application.h"
+#include "framework/binfile.h"
 #include "framework/emfdc.h"
 #include "framework/emfexport.h"
 #include "framework/filedialogs.h"
@@ -158,20 +159,17 @@ void applyInput(OrbitScene& s, Library& lib, const std::string& tmpPath, const I
 }
 
 LastStateFile restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir) {
-    // The last state is one short line: a larger file is no last state of
-    // this window (reading a damaged one of a gigabyte whole would take that
-    // much memory and time); it is refused at once, and kept.
-    constexpr std::uintmax_t kMaxLastStateBytes = 4096;
+    // The last state is one short line: a file that cannot be it (a damaged
+    // one of a gigabyte, a FIFO) is refused, and kept.
     const std::string path = workDir + "orlast.cfg";
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxLastStateBytes) {
-        fw::message("The file " + path + " is not the last state of the orbit window (" + std::to_string(size) +
-                        " bytes); the window starts with its defaults and leaves the file as it is.",
-                    fw::Buttons::Ok, fw::Icon::Warning);
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (read.fault == fw::ReadFault::NotFound) return LastStateFile::Missing;
+    if (!read) {
+        fw::message(read.error + "\nThe window starts with its defaults and leaves the file as it is.", fw::Buttons::Ok,
+                    fw::Icon::Warning);
         return LastStateFile::Refused;
     }
-    const auto text = readTextFile(path);
-    if (!text) return LastStateFile::Missing;
+    const std::string* text = &read.bytes;
     LastState before;
     for (std::size_t k = 0; k < 3; ++k) {
         before.objects[k] = s.objects[k].number;

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "framework/binfile.h"
 #include "framework/ids.h"
 #include "framework/waitcursor.h"
 #include "zelvo/app/tables.h"
@@ -95,19 +93,13 @@ LineListDocument::~LineListDocument() {
 bool LineListDocument::load(const std::string& path) {
     lines.clear();
     // Each line costs its bytes again in the list: a file far beyond any
-    // list of observations (a damaged one of a gigabyte) is refused before
-    // it is read.
-    constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{256} << 20;
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxFileBytes) {
-        setLoadError("The file " + path + " is too large for a list window (" + std::to_string(size) +
-                     " bytes; at most " + std::to_string(kMaxFileBytes) + ").");
+    // list of observations (a damaged one of a gigabyte) is refused.
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxTextFileBytes);
+    if (!read) {
+        setLoadError(read.error);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    const std::string& bytes = read.bytes;
     const int length = GetRecordLength(key_);
     if (length == 0) return true;  // after "Output error!No format": an empty document
     // A list of records is stored back whole: a file that is not one (a
@@ -144,10 +136,12 @@ bool LineListDocument::save(const std::string& path) const {
 
 bool RecordResultDocument::load(const std::string& path) {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    setRecords(bytes);
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
+    if (!read) {
+        setLoadError(read.error);
+        return false;
+    }
+    setRecords(read.bytes);
     return true;
 }
 

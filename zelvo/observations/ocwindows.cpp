@@ -4,7 +4,6 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "framework/application.h"
 #include "framework/binfile.h"
@@ -154,16 +153,16 @@ void COCView::onOrbitParameters() {
 // ---- Result window --------------------------------------------------------------------
 
 std::optional<std::vector<std::string>> readOcRecords(const std::string& path, int recordLength, std::size_t skip) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
+    if (!read) return std::nullopt;
     std::vector<std::string> lines;
     if (recordLength <= 0) return lines;
     const auto n = static_cast<std::size_t>(recordLength);
-    in.seekg(static_cast<std::streamoff>(skip * n));
-    if (!in) return lines;
-    std::string rec(n, '\0');
-    while (in.read(rec.data(), static_cast<std::streamsize>(n)) && static_cast<std::size_t>(in.gcount()) == n)
-        lines.push_back(rec.substr(0, rec.find('\0')));
+    const std::string_view all = read.bytes;
+    for (std::size_t at = skip * n; at + n <= all.size(); at += n) {
+        const std::string_view rec = all.substr(at, n);
+        lines.emplace_back(rec.substr(0, rec.find('\0')));
+    }
     return lines;
 }
 
@@ -199,16 +198,13 @@ fw::MenuItem lineWindowFileMenu() {
 }
 
 std::optional<std::vector<std::string>> readOcHeader(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    const fw::ReadResult read = fw::read_file(path, fw::kMaxSettingsFileBytes);
+    if (!read) return std::nullopt;
     std::vector<std::string> out;
-    for (int k = 0; k < 6; ++k) {
-        std::string rec(kHatRecord, ' ');
-        in.read(rec.data(), static_cast<std::streamsize>(kHatRecord));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        rec.resize(got);
-        out.push_back(rec.substr(0, rec.find('\0')));
+    const std::string_view all = read.bytes;
+    for (std::size_t at = 0; at < all.size() && out.size() < 6; at += kHatRecord) {
+        const std::string_view rec = all.substr(at, kHatRecord);
+        out.emplace_back(rec.substr(0, rec.find('\0')));
     }
     return out;
 }

@@ -245,9 +245,9 @@ PlateObjects loadPlateObjects(std::string_view result, const std::string* motion
 namespace {
 // The bytes of a regular file; none when it cannot be read.
 std::optional<std::string> read_file(const std::string& path) {
-    const auto bytes = zelvomat::io::read_file_bytes(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
+    if (!read) return std::nullopt;
+    return std::move(read.bytes);
 }
 }  // namespace
 

@@ -56,10 +56,6 @@ std::string findFileAnyCase(const std::string& dir, const std::string& name) {
 
 namespace {
 
-// A settings file is a few records; a file far larger is none and is not
-// read whole.
-constexpr std::int64_t kMaxSettingsBytes = std::int64_t{1} << 20;
-
 // The files the start reads are regular files: a FIFO or a device in the
 // place of one is refused as it is opened, never waited for nor read on
 // without end, and counts as missing.
@@ -104,9 +100,8 @@ bool writableDirectory(const std::string& dir) {
 // Writes bytes as the file at path through the platform's write routine
 // (beside it, then in its place); false after its message when it fails,
 // with what stays for the next start.
-bool installCopy(const std::string& path, std::span<const std::uint8_t> bytes, const std::string& kept) {
-    const fw::WriteStatus s =
-        fw::write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+bool installCopy(const std::string& path, std::string_view bytes, const std::string& kept) {
+    const fw::WriteStatus s = fw::write_file(path, bytes);
     if (s) return true;
     fw::message(s.error + kept);
     return false;
@@ -179,18 +174,18 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
     const std::string installed = findFileAnyCase(dir, settings);
     if (fs::exists(delivered, ec)) {
         const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
-        const auto fresh = zelvomat::io::read_file_bytes(delivered, kMaxSettingsBytes);
+        const fw::ReadResult fresh = fw::read_file(delivered, fw::kMaxSettingsFileBytes);
         if (!fresh) {
-            fw::message("The new settings file " + delivered + " cannot be installed: " + fresh.message() + "." + kept);
+            fw::message(fresh.error + kept);
             return false;
         }
         // The installation keeps a copy beside the program's directory,
         // when it has that folder.
         const fs::path parent = fs::path(programDir).parent_path().parent_path();
         const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
-        if (!installCopy(installed, *fresh, kept) || !installCopy(ctx.WorkDir + settings, *fresh, kept) ||
+        if (!installCopy(installed, fresh.bytes, kept) || !installCopy(ctx.WorkDir + settings, fresh.bytes, kept) ||
             (!installDir.empty() && fs::is_directory(installDir, ec) &&
-             !installCopy((installDir / settings).string(), *fresh, kept)))
+             !installCopy((installDir / settings).string(), fresh.bytes, kept)))
             return false;
         removeQuietly(delivered);
         removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheData)));
@@ -200,12 +195,12 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
             fw::message(msgNoSettings(ctx.WorkDir + settings + " and " + installed, doc));
             return false;
         }
-        const auto copy = zelvomat::io::read_file_bytes(installed, kMaxSettingsBytes);
+        const fw::ReadResult copy = fw::read_file(installed, fw::kMaxSettingsFileBytes);
         if (!copy) {
-            fw::message("The settings file " + installed + " cannot be read: " + copy.message() + ".");
+            fw::message(copy.error);
             return false;
         }
-        if (!installCopy(ctx.WorkDir + settings, *copy, std::string())) return false;
+        if (!installCopy(ctx.WorkDir + settings, copy.bytes, std::string())) return false;
     }
     // The edition byte could not be read when the working directory had no
     // settings file yet: read it from the file now there.

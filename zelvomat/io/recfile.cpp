@@ -139,16 +139,13 @@ Status RecordFile::truncate(std::int64_t n) {
 Result<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::int64_t max_bytes) {
     auto fd = sys::open_regular(path, O_RDONLY);
     if (!fd) return fd.status();
-    auto size = sys::size_of(fd->get(), path);
-    if (!size) return size.status();
-    if (*size > max_bytes)
-        return error_status("the file " + path + " is too large: it holds " + std::to_string(*size) +
-                            " bytes, at most " + std::to_string(max_bytes) + " are read");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(*size));
-    std::size_t got = 0;
-    if (!out.empty() && !sys::read_all(fd->get(), out.data(), out.size(), 0, got))
+    std::vector<std::uint8_t> out;
+    if (!sys::read_to_end(fd->get(), max_bytes, out)) {
+        if (errno == EFBIG)
+            return error_status("the file " + path + " is too large: it holds more than " + std::to_string(max_bytes) +
+                                " bytes");
         return error_status("cannot read file " + path + ": " + error_text());
-    out.resize(got);  // a file cut while it was read ends where it ends
+    }
     return out;
 }
 

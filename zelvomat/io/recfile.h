@@ -70,9 +70,10 @@ inline constexpr std::int64_t kMaxWholeFile = std::int64_t{256} << 20;
 // files, a catalogue of any size): read whatever the file holds.
 inline constexpr std::int64_t kAnySize = std::numeric_limits<std::int64_t>::max();
 
-// The bytes of a regular file as it stands when it is opened: a file that
-// grows while it is read is read to the size it had, and a file larger than
-// max_bytes is refused before anything is read.
+// The bytes of a regular file, read to its end: a file larger than
+// max_bytes is refused, before anything is read when its stated size says
+// so, and otherwise as soon as the bytes read pass the limit (a file that
+// states no size, such as those under /proc, stops there).
 Result<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::int64_t max_bytes = kMaxWholeFile);
 
 // Replaces the file whole: the bytes are written beside it under a temporary

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace zelvomat::io::sys {
@@ -66,6 +69,44 @@ bool read_all(int fd, void* data, std::size_t n, off_t off, std::size_t& got) {
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
+    return true;
+}
+
+bool read_to_end(int fd, std::int64_t max_bytes, std::vector<std::uint8_t>& out) {
+    out.clear();
+    const auto too_large = [&out] {
+        out.clear();
+        errno = EFBIG;
+        return false;
+    };
+    // Past its stated size a file is read a step at a time (a file under
+    // /proc may refuse a read of a few bytes).
+    struct stat st {};
+    const std::uint64_t stated = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const auto limit = static_cast<std::uint64_t>(std::max<std::int64_t>(max_bytes, 0));
+    if (stated > limit) return too_large();
+    out.resize(static_cast<std::size_t>(stated));
+    std::size_t have = 0;
+    std::vector<std::uint8_t> step;
+    for (;;) {
+        const bool within = have < out.size();
+        if (!within && step.empty()) step.resize(std::size_t{1} << 16);
+        std::uint8_t* into = within ? out.data() + have : step.data();
+        const std::size_t room = std::min<std::size_t>(within ? out.size() - have : step.size(), SSIZE_MAX);
+        const ssize_t r = ::read(fd, into, room);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            out.clear();
+            return false;
+        }
+        if (r == 0) break;
+        if (have + static_cast<std::uint64_t>(r) > limit) return too_large();
+        if (!within) {
+            out.insert(out.end(), step.begin(), step.begin() + r);
+        }
+        have += static_cast<std::size_t>(r);
+    }
+    out.resize(have);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "io/status.h"
 
@@ -63,5 +64,11 @@ bool write_all(int fd, const void* data, std::size_t n, off_t off);
 // Reads up to n bytes at offset off; got receives the bytes read (fewer at
 // the end of the file).
 bool read_all(int fd, void* data, std::size_t n, off_t off, std::size_t& got);
+
+// Reads from the file position to the end of the file into out, refusing a
+// file that holds more than max_bytes (false with errno EFBIG). The size the
+// file states is no bound: a file under /proc states 0 bytes and may never
+// end, so the limit is kept while the bytes come in.
+bool read_to_end(int fd, std::int64_t max_bytes, std::vector<std::uint8_t>& out);
 
 }  // namespace zelvomat::io::sys
