@@ -66,9 +66,9 @@ void Application::setMainFrame(std::unique_ptr<MainFrame> frame) { mainFrame_ = 
 
 void Application::destroyMainFrame() { mainFrame_.reset(); }
 
-Document* Application::openDocumentFile(DocTemplate& t, const std::string& path) {
+Document* Application::openDocumentFile(DocTemplate& t, const std::string& path, const OpenRequest& request) {
     if (!mainFrame_) return nullptr;
-    std::unique_ptr<Document> doc = t.createDocument();
+    std::unique_ptr<Document> doc = t.createDocument(request);
     if (!doc) return nullptr;
     doc->setDocTemplate(&t);
     if (path.empty()) {
@@ -79,8 +79,8 @@ Document* Application::openDocumentFile(DocTemplate& t, const std::string& path)
                 Icon::Warning);
         return nullptr;
     }
-    std::unique_ptr<View> view = t.createView();
-    ChildFrame* frame = t.createFrame();
+    std::unique_ptr<View> view = t.createView(request);
+    ChildFrame* frame = t.createFrame(request);
     if (!view || frame == nullptr) {
         delete frame;
         return nullptr;

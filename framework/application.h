@@ -52,8 +52,9 @@ public:
 
     // Opens path in the template (a new empty document when path is empty):
     // the document, its frame and view, shown maximised in the main frame.
-    // Null (after a message) when the file cannot be read.
-    Document* openDocumentFile(DocTemplate& t, const std::string& path);
+    // Null (after a message) when the file cannot be read. The document,
+    // frame and view are made for request (see DocTemplate).
+    Document* openDocumentFile(DocTemplate& t, const std::string& path, const OpenRequest& request = {});
 
     MainFrame* mainFrame() const { return mainFrame_.get(); }
     void setMainFrame(std::unique_ptr<MainFrame> frame);

@@ -1,8 +1,15 @@
 // Document templates: each ties a document class, a child frame class and a
 // view class to a resource id (which also names its menu) and a document
 // string. The program finds a template by its document name.
+//
+// A window is opened with a request: whatever the command that opens it
+// hands over (the run a result window shows, the title of a selection). The
+// template passes it to each factory, so that the document, the frame and
+// the view are made for that request alone; the framework never looks
+// inside it.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,11 +37,14 @@ struct DocString {
     static DocString parse(const std::string& text);
 };
 
+// What a window is opened with; empty for File|New and File|Open.
+using OpenRequest = std::any;
+
 class DocTemplate {
 public:
-    using DocumentFactory = std::function<std::unique_ptr<Document>()>;
-    using ViewFactory = std::function<std::unique_ptr<View>()>;
-    using FrameFactory = std::function<ChildFrame*()>;
+    using DocumentFactory = std::function<std::unique_ptr<Document>(const OpenRequest&)>;
+    using ViewFactory = std::function<std::unique_ptr<View>(const OpenRequest&)>;
+    using FrameFactory = std::function<ChildFrame*(const OpenRequest&)>;
 
     DocTemplate(int resourceId, const std::string& docString, DocumentFactory makeDocument, FrameFactory makeFrame,
                 ViewFactory makeView);
@@ -43,9 +53,9 @@ public:
     const DocString& docString() const { return strings_; }
     const std::string& docName() const { return strings_.docName; }
 
-    std::unique_ptr<Document> createDocument() const { return makeDocument_(); }
-    std::unique_ptr<View> createView() const { return makeView_(); }
-    ChildFrame* createFrame() const { return makeFrame_(); }
+    std::unique_ptr<Document> createDocument(const OpenRequest& r = {}) const { return makeDocument_(r); }
+    std::unique_ptr<View> createView(const OpenRequest& r = {}) const { return makeView_(r); }
+    ChildFrame* createFrame(const OpenRequest& r = {}) const { return makeFrame_(r); }
 
     // Open documents of this template, in opening order.
     const std::vector<Document*>& documents() const { return open_; }

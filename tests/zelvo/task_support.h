@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/cp1252.h"
 #include "framework/document.h"
 #include "framework/filedialogs.h"
 #include "framework/linelist.h"
@@ -53,11 +54,9 @@ struct ScriptedDialogs : TaskDialogs {
         return toleranceAnswer;
     }
     std::optional<ObsChoice> observatoryChoice() override { return obsAnswer; }
-    std::optional<SeparationChoice> separation(const SeparationChoice& start, AppContext& ctx, Library&) override {
+    std::optional<SeparationChoice> separation(const SeparationChoice& start, AppContext&, Library&) override {
         sepStart = start;
         if (!sepAnswer) return std::nullopt;
-        ctx.OcResultFromRun = 0;
-        ctx.CalcInterrupted = 0;
         SeparationChoice answer = *sepAnswer;
         answer.observatory = sepObservatory;
         return answer;
@@ -133,6 +132,14 @@ struct Started {
     COCView* ocView() {
         fw::ChildFrame* f = app.frame()->activeChildFrame();
         return f != nullptr ? dynamic_cast<COCView*>(f->view()) : nullptr;
+    }
+    // The active task window's frame, its task code (-1 without one) and
+    // the text of its header bar (its lines ended by "\n").
+    TaskChildFrame* activeFrame() { return dynamic_cast<TaskChildFrame*>(app.frame()->activeChildFrame()); }
+    int activeTask() { return activeFrame() != nullptr ? activeFrame()->taskCode() : -1; }
+    std::string activeHeader() {
+        fw::ChildFrame* f = app.frame()->activeChildFrame();
+        return f != nullptr ? fw::toCp1252(f->controlText(bars::kHeaderEdit)) : std::string();
     }
     fw::LineDocument* activeDoc() {
         fw::ChildFrame* f = app.frame()->activeChildFrame();

@@ -145,7 +145,8 @@ TEST(EphemerisEndToEnd, VestaFromGreenwichStoppedContinuedAndSaved) {
     auto* view = dynamic_cast<CEphView*>(frame->view());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(app.context().CalcInterrupted, 1);
+    ASSERT_TRUE(view->run());
+    EXPECT_EQ(view->run()->counters.interrupted, 1);
     const int held = view->model().rowCount();
     EXPECT_GE(held, 4);  // the object heading and at least the first date
     EXPECT_LT(held, 3 + kDays);
@@ -156,7 +157,7 @@ TEST(EphemerisEndToEnd, VestaFromGreenwichStoppedContinuedAndSaved) {
 
     // Continue: the rest of the run, appended.
     ASSERT_TRUE(app.routeCommand(cmd::kEphContinue));
-    EXPECT_EQ(app.context().CalcInterrupted, 0);
+    EXPECT_EQ(view->run()->counters.interrupted, 0);
     EXPECT_FALSE(app.queryCommand(cmd::kEphContinue).enabled);
     // Three records of the object heading (blank, name, blank), then one
     // line a day.
@@ -184,7 +185,6 @@ TEST(EphemerisEndToEnd, VestaFromGreenwichStoppedContinuedAndSaved) {
         dlg->onOK();
     });
     ASSERT_TRUE(app.routeCommand(cmd::kEphTaskInfo));
-    EXPECT_EQ(info, app.context().TaskInfoText);
     EXPECT_NE(info.find("Greenwich"), std::string::npos) << info;
 
     // Save As: the title, the seven header records and the 303 lines.

@@ -234,16 +234,17 @@ struct Started {
     TaskApp app{pkg.lib, pkg.work.dir_slash() + "bin/"};
     int reopened = 0;
     bool windowGoneWhenReopened = false;
+    // The set-up's request for the result window.
+    WindowRequest request;
 
     Started() {
         EXPECT_TRUE(app.initInstance());
         pkg.lib.calls.clear();
-        AppContext& c = ctx();
-        c.TaskCode = 3;
-        c.EphFormatKey = 12;
-        c.SelectionText = " ";
-        c.TaskInfoText = " Objects: 1-10";
-        setEphemerisReopenHandler(c, [this] {
+        request.taskCode = 3;
+        request.formatKey = 12;
+        request.selectionText = " ";
+        request.taskInfo = " Objects: 1-10";
+        setEphemerisReopenHandler(ctx(), [this] {
             ++reopened;
             windowGoneWhenReopened = app.frame()->childFrames().empty();
         });
@@ -260,7 +261,8 @@ struct Started {
             zeltest::write_text(path("eph.hat"), *hat);
         else
             fs::remove(path("eph.hat"));
-        if (OpenEphemerisResult(app, app.context(), {interrupted, interrupted, percent}) == nullptr) return nullptr;
+        if (OpenEphemerisResult(app, app.context(), {interrupted, interrupted, percent}, request) == nullptr)
+            return nullptr;
         return view();
     }
     CEphView* view() {
@@ -381,7 +383,7 @@ TEST(EphemerisWindow, ContinueAppendsTheNewRecords) {
     EXPECT_EQ(barAtStart, 37);
     EXPECT_EQ(v->model().rowCount(), 15);
     EXPECT_EQ(v->model().lineText(14).trimmed(), QStringLiteral("line 15"));
-    EXPECT_EQ(s.ctx().CalcInterrupted, 0);
+    EXPECT_EQ(v->run()->counters.interrupted, 0);
     EXPECT_EQ(s.app.queryCommand(fw::ids::kIndicatorCaps).text.value_or(""), "Num 15");
     // The run has ended: nothing more to continue.
     EXPECT_FALSE(s.continueEnabled());
@@ -442,7 +444,7 @@ TEST(EphemerisWindow, AStoppedContinuationCanBeContinuedAgain) {
     // The user stops the continuation too.
     s.pkg.lib.onRun = [&] { fw::progress().requestCancel(); };
     v->OnContinue();
-    EXPECT_EQ(s.ctx().CalcInterrupted, 1);
+    EXPECT_EQ(v->run()->counters.interrupted, 1);
     ASSERT_TRUE(v->run());
     EXPECT_EQ(v->run()->counters.cont, 1);
     EXPECT_TRUE(s.continueEnabled());

@@ -138,9 +138,9 @@ TEST(EphSetupLoad, MissingOrShortRecordOffersANewOne) {
                   0u)
             << s.description.block2;
         EXPECT_EQ(s.description.block3, " EMP\r\n Nodes\r\n No restrictions");
-        EXPECT_EQ(b.ctx.TaskCode, 0);
-        EXPECT_EQ(b.ctx.EphFormatKey, 12);
-        EXPECT_EQ(b.ctx.SelectionText, " ");
+        EXPECT_EQ(s.description.taskCode, 0);
+        EXPECT_EQ(s.description.formatKey, 12);
+        EXPECT_EQ(s.description.selectionText, " ");
     }
     // No: the task is cancelled after the second message.
     Bench b;
@@ -621,7 +621,7 @@ TEST(RestrictionsPage, LayoutChecksAndStore) {
     s->restrict.current[0] = "120000.00 ";
     s->restrict.reject = 1;
     s->BuildTaskDescription();
-    EXPECT_EQ(b.ctx.SelectionText, " Restrictions:  120000.00<=R.A.;   No solitary headings");
+    EXPECT_EQ(s->description.selectionText, " Restrictions:  120000.00<=R.A.;   No solitary headings");
     EXPECT_EQ(s->description.restrictionsText.substr(0, 2), "\r\n");
     s->StoreTaskRecord();
     const EphTaskRecord& r = b.ctx.EphRecord;
@@ -752,14 +752,14 @@ TEST(TaskDescription, RestrictionsCodesAndFiles) {
     for (const C& c : cs) {
         SCOPED_TRACE(std::string(c.type) + c.plane + c.out);
         Bench b;
-        b.ctx.TaskCode = 77;
         auto s = b.setup(with([&](EphTaskRecord& r) {
             r.store_frame(c.type, c.pos, c.plane, c.eq);
             r.store_output(c.out);
         }));
+        s->description.taskCode = 77;
         s->BuildTaskDescription();
-        EXPECT_EQ(b.ctx.TaskCode, c.taskCode);
-        EXPECT_EQ(b.ctx.EphFormatKey, c.formatKey);
+        EXPECT_EQ(s->description.taskCode, c.taskCode);
+        EXPECT_EQ(s->description.formatKey, c.formatKey);
     }
     Bench b;
     auto s = b.setup(with([](EphTaskRecord& r) {
@@ -793,7 +793,7 @@ TEST(EphRun, RejectedRecordMarksItsSectionsAndSavesNothing) {
     EXPECT_FALSE(fs::exists("result.ep4"));
     EXPECT_EQ(b.lib.calls.back(), "progr");
     EXPECT_EQ(b.ctx.EphRun.percent, 100);
-    EXPECT_EQ(b.ctx.CalcInterrupted, 0);
+    EXPECT_EQ(b.ctx.EphRun.interrupted, 0);
 }
 
 // Every combination of choices that the pages allow makes a record that the
@@ -949,7 +949,7 @@ TEST(EphDialog, TreeChecksThePendingFieldAndRunSavesTheRecord) {
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved->get(F::coordinateType), "REC");
     EXPECT_EQ(saved->get(F::lastNumber), "20    ");
-    EXPECT_EQ(b.ctx.TaskCode, 6);
+    EXPECT_EQ(dlg.setup().description.taskCode, 6);
 }
 
 TEST(EphDialog, BlankFieldsTakeTypingAtOnceAndTheSetUpReadsThemPadded) {
@@ -1245,7 +1245,11 @@ TEST(EphDialog, EditStartsTheEditorOnTheListFile) {
 TEST(EphCommand, RunOpensTheResultWithItsHeader) {
     struct Opener : EphemerisResultOpener {
         std::vector<std::string> opened;
-        void openEphemerisResult(const std::string& path) override { opened.push_back(path); }
+        std::vector<WindowRequest> requests;
+        void openEphemerisResult(const std::string& path, const WindowRequest& request) override {
+            opened.push_back(path);
+            requests.push_back(request);
+        }
     } opener;
     zeltest::Package pkg;
     fw::ScriptedMessageService boxes;
@@ -1269,7 +1273,8 @@ TEST(EphCommand, RunOpensTheResultWithItsHeader) {
     EXPECT_TRUE(app.routeCommand(cmd::kTasksEphemerides));
     ASSERT_EQ(opener.opened.size(), 1u);
     EXPECT_EQ(opener.opened[0], "result.ep4");
-    EXPECT_EQ(app.context().HeaderText, "Ephemeris of (1) Ceres\r\nEquator and equinox J2000.0");
+    EXPECT_EQ(opener.requests[0].header, "Ephemeris of (1) Ceres\r\nEquator and equinox J2000.0");
+    EXPECT_EQ(opener.requests[0].formatKey, 12);
     EXPECT_TRUE(app.context().EphemerisMode);
     EXPECT_EQ(pkg.lib.calls.back(), "progr");
     EXPECT_TRUE(boxes.shown.empty());
@@ -1284,7 +1289,7 @@ TEST(EphCommand, AFailedRunShowsTheErrorAndOpensNothing) {
         SCOPED_TRACE(ownWindow ? "the program's window" : "an opener");
         struct Opener : EphemerisResultOpener {
             int opened = 0;
-            void openEphemerisResult(const std::string&) override { ++opened; }
+            void openEphemerisResult(const std::string&, const WindowRequest&) override { ++opened; }
         } opener;
         zeltest::Package pkg;
         fw::ScriptedMessageService boxes;
@@ -1308,7 +1313,6 @@ TEST(EphCommand, AFailedRunShowsTheErrorAndOpensNothing) {
         EXPECT_EQ(boxes.shown[0].text, "Error: the planetary ephemeris file cannot be read");
         EXPECT_TRUE(app.frame()->childFrames().empty());
         EXPECT_EQ(opener.opened, 0);
-        EXPECT_EQ(app.context().CalcInterrupted, 0);
         EXPECT_FALSE(fs::exists("result.ep4"));
         QCoreApplication::processEvents();
         EXPECT_EQ(reopened, 0);

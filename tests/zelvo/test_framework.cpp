@@ -214,10 +214,25 @@ public:
         resources().accelerators[128] = {{"Ctrl+N", fw::ids::kFileNew}};
         resources().strings[fw::ids::kIndicatorCaps] = std::string(22, ' ');
         resources().strings[fw::ids::kIndicatorRec] = std::string(22, ' ');
+        // Each factory notes the request it was given (a text here).
+        const auto note = [this](const fw::OpenRequest& r) {
+            const auto* text = std::any_cast<std::string>(&r);
+            requests.push_back(text != nullptr ? *text : "none");
+        };
         addDocTemplate(std::make_unique<fw::DocTemplate>(
             147, "\nEph\nEph2\nEphemerides files (*.eph)\n.eph\nEph.Document\nEph Document",
-            [] { return std::make_unique<TestDoc>(); }, [] { return new CaptionFrame; },
-            [] { return std::make_unique<fw::LineListView>(); }));
+            [note](const fw::OpenRequest& r) {
+                note(r);
+                return std::make_unique<TestDoc>();
+            },
+            [note](const fw::OpenRequest& r) {
+                note(r);
+                return new CaptionFrame;
+            },
+            [note](const fw::OpenRequest& r) {
+                note(r);
+                return std::make_unique<fw::LineListView>();
+            }));
         auto frame = std::make_unique<fw::MainFrame>(*this);
         if (!frame->loadFrame(128)) return false;
         setMainFrame(std::move(frame));
@@ -225,6 +240,7 @@ public:
         return true;
     }
     int runs = 0;
+    std::vector<std::string> requests;
 };
 
 TEST(MainFrames, PanesFollowIndicatorSetsAndUpdateHandlers) {
@@ -244,8 +260,10 @@ TEST(MainFrames, PanesFollowIndicatorSetsAndUpdateHandlers) {
     fw::DocTemplate* t = app.findTemplate("Eph");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(app.findTemplate("eph"), nullptr);  // names compare exactly
-    fw::Document* d = app.openDocumentFile(*t, (dir.path() / "a.eph").string());
+    fw::Document* d = app.openDocumentFile(*t, (dir.path() / "a.eph").string(), std::string("run 2"));
     ASSERT_NE(d, nullptr);
+    // The document, the view and the frame are each made for the request.
+    EXPECT_EQ(app.requests, (std::vector<std::string>{"run 2", "run 2", "run 2"}));
     EXPECT_EQ(t->documents().size(), 1u);
     fw::ChildFrame* f = mf.activeChildFrame();
     ASSERT_NE(f, nullptr);

@@ -150,8 +150,7 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
     // Closing the older window leaves the stopped run alone: the second
     // window still continues it, with its own tolerances.
     close_view(s.app, first);
-    EXPECT_EQ(s.ctx().TaskCode, 13);
-    EXPECT_LT(s.ctx().IdRun.status, 0);
+    EXPECT_TRUE(second->interrupted());
     activate(s.app, second);
     s.pkg.lib.runCounters.clear();
     s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("result.id4"), records); };
@@ -164,7 +163,6 @@ TEST(IdentificationResult, KeepsItsRunTolerancesAndExports) {
     EXPECT_EQ(second->rowCount(), 2);
     EXPECT_EQ(dynamic_cast<fw::LineDocument*>(second->document())->lines[1], records.substr(82));
     close_view(s.app, second);
-    EXPECT_EQ(s.ctx().IdRun.status, 0);
 }
 
 TEST(IdentificationResult, PrintedPageLayout) {
@@ -256,7 +254,7 @@ TEST(ObservatoryWindows, EachKeepsItsModeAndTheEditedListIsRebuiltOnClose) {
     auto* ident = active_view<CIndentView>(s.app);
     ASSERT_NE(ident, nullptr);
     EXPECT_EQ(ident->mode(), IndentMode::Identification);
-    EXPECT_EQ(s.ctx().TaskCode, 13);
+    EXPECT_EQ(s.activeTask(), 13);
     close_view(s.app, ident);
 
     // An observatory file opened from the disk while the selection is open
@@ -294,8 +292,7 @@ TEST(ObservatoryWindows, EachKeepsItsModeAndTheEditedListIsRebuiltOnClose) {
     EXPECT_EQ(std::count(s.pkg.lib.calls.begin(), s.pkg.lib.calls.end(), "obswri"), 0);
 
     // The edited list closes (saved): stored byte for byte, then rebuilt
-    // once, whatever TaskCode says now.
-    s.ctx().TaskCode = 7;
+    // once.
     s.boxes.answers = {Answer::Yes};
     close_view(s.app, whole);
     std::string stored = list;

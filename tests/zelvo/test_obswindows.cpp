@@ -23,6 +23,7 @@
 #include "task_support.h"
 #include "zelvo/app/commands.h"
 #include "zelvo/app/progressdlg.h"
+#include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/ocdialogs.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvo/observations/platelist.h"
@@ -640,8 +641,10 @@ TEST(ObservatorySelect, AStationJustAddedToTheOpenListIsFound) {
         s.app.OnObservatoriesSelect();
         EXPECT_TRUE(s.texts().empty());
         EXPECT_TRUE(s.pkg.lib.calls.empty());
-        EXPECT_EQ(s.ctx().SelectionText, f.selection);
         fw::ChildFrame* selection = s.app.frame()->activeChildFrame();
+        ASSERT_NE(dynamic_cast<CIndentView*>(selection->view()), nullptr);
+        s.app.frame()->updateCommandUI();
+        EXPECT_EQ(s.app.frame()->paneText(fw::ids::kIndicatorOvr).toStdString(), f.selection);
         ASSERT_NE(selection, list);
         ASSERT_EQ(s.activeDoc()->lines, (std::vector<std::string>{added.substr(0, 70)}));
         const std::string file = read_file(s.pkg.work.path() / "result.ob4");

@@ -79,7 +79,10 @@ TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
     acc.perturbers.fill(1);
     s.dialogs.accuracyAnswer = acc;
     ASSERT_TRUE(s.app.routeCommand(cmd::kOcAccuracy));
-    EXPECT_NE(s.app.context().HeaderText.find(" Accuracy: Integration M V E+M M J S U N P c p v"), std::string::npos);
+    ASSERT_NE(dynamic_cast<COCView*>(input->view()), nullptr);
+    EXPECT_NE(
+        dynamic_cast<COCView*>(input->view())->headerText().find(" Accuracy: Integration M V E+M M J S U N P c p v"),
+        std::string::npos);
 
     // Straight through.
     s.app.OnOcCalculate();
@@ -153,7 +156,6 @@ TEST(OcEndToEnd, StoppedAndContinuedEqualsOneRunAndSeparates) {
     EXPECT_TRUE(s.app.queryCommand(cmd::kOcSeparate).enabled);
     s.app.frame()->closeAllDocuments();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(s.app.context().TaskCode, 7);
     EXPECT_EQ(s.app.context().RowCountDepth, 0);
 }
 
@@ -226,7 +228,8 @@ TEST(OcEndToEnd, EachWindowSavesAndSelectsUnderTheHeadOfItsOwnRun) {
         EXPECT_EQ(lines_of(sel), lines_of(w.result));
         const std::string selected = savedHead(std::string(w.file) + "s");
         EXPECT_EQ(selected, run);
-        EXPECT_NE(s.app.context().HeaderText.find(w.head), std::string::npos) << s.app.context().HeaderText;
+        const std::string bar = fw::toCp1252(s.app.frame()->activeChildFrame()->controlText(bars::kHeaderEdit));
+        EXPECT_NE(bar.find(w.head), std::string::npos) << bar;
     }
     for (const Window& w : windows) {
         const std::string other = w.model == 1 ? "(E+M)" : "Nodes";

@@ -246,11 +246,9 @@ TEST(SeparationChecks, SwitchesFieldsAndOk) {
         EXPECT_TRUE(s.errors.empty());
         // The upper limit was not typed in: OK finds it negative.
         s.m.editing = false;
-        s.ctx.OcResultFromRun = 1;
         EXPECT_FALSE(s.m.ok());
         ASSERT_FALSE(s.boxes.shown.empty());
         EXPECT_EQ(s.boxes.shown.back().text, "The maximum value (0-C) must be positive");
-        EXPECT_EQ(s.ctx.OcResultFromRun, 1);
         // Typed and checked by the library: a negative limit is no limit.
         s.m.enterField(2);
         s.m.type(2, "-5");
@@ -259,7 +257,6 @@ TEST(SeparationChecks, SwitchesFieldsAndOk) {
         EXPECT_EQ(s.errors[0].line1, "Wrong field definition.");
         s.m.type(2, "12.5");
         EXPECT_TRUE(s.m.ok());
-        EXPECT_EQ(s.ctx.OcResultFromRun, 0);
         EXPECT_EQ(s.m.maxText.substr(0, 4), "12.5");
     }
 }
@@ -288,13 +285,12 @@ TEST(OcInputWindow, DataTypeChangesCaptionsRulerAndCheckNotTheLines) {
     EXPECT_EQ(v->model().ruler(), fw::from_cp1252(FormatRulerTable[8]));
     EXPECT_EQ(v->model().columnCount(), 1);
     EXPECT_EQ(v->doc()->lines, lines);
-    EXPECT_EQ(s.ctx().HeaderText, " Ecliptic and equinox  True  Geometric positions   Accuracy: Nodes");
-    // Another window's command does not change this window's check system.
-    s.ctx().ObservationTypeCode = 111;
+    EXPECT_EQ(v->headerText(), " Ecliptic and equinox  True  Geometric positions   Accuracy: Nodes");
+    EXPECT_EQ(fw::toCp1252(f->controlText(bars::kHeaderEdit)), v->headerText());
     s.app.OnOcCalculate();
     EXPECT_EQ(s.pkg.lib.calls.front(), "cntl 3 2");
     EXPECT_EQ(s.pkg.lib.OcCode, 223);
-    EXPECT_EQ(s.ctx().TaskCode, 11);
+    EXPECT_EQ(s.activeTask(), 11);
     ASSERT_NE(dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view()), nullptr);
     EXPECT_EQ(dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view())->formatKey(), 5);
 
@@ -371,7 +367,6 @@ TEST(OcInputWindow, SkipAllLeavesOutEveryLineWithTheSameError) {
     EXPECT_EQ(s.boxes.shown[1].buttons, fw::Buttons::RetrySkipAllCancel);
     ASSERT_FALSE(s.pkg.lib.runCounters.empty());
     EXPECT_EQ(s.pkg.lib.runCounters.back()[2], 2);  // the run's last line
-    EXPECT_NE(s.ctx().HeaderText.find("Skipped lines: 28"), std::string::npos) << s.ctx().HeaderText;
     EXPECT_EQ(s.app.frame()->paneText(fw::ids::kSeparator), QStringLiteral("Skipped lines: 28"));
     fw::ChildFrame* f = s.app.frame()->activeChildFrame();
     ASSERT_NE(f, nullptr);
@@ -435,13 +430,12 @@ TEST(OcInputWindow, OrbitAndAccuracyRebuildTheHeader) {
     s.dialogs.orbitAnswer = [](OrbitParamModel& m) { m.chooseElements(); };
     ASSERT_TRUE(s.app.routeCommand(cmd::kOcOrbit));
     // Nodes is never used for an introduced orbit.
-    EXPECT_NE(s.ctx().HeaderText.find(" Accuracy: Elliptic motion  Orbit: Introduced elements"), std::string::npos);
     COCView* first = s.ocView();
+    EXPECT_NE(first->headerText().find(" Accuracy: Elliptic motion  Orbit: Introduced elements"), std::string::npos);
     EXPECT_EQ(first->choices().taskRecord.substr(0, 4), "EELM");
     EXPECT_EQ(first->choices().accuracy.model, 0);
     fw::ChildFrame* f = s.app.frame()->activeChildFrame();
-    EXPECT_EQ(fw::toCp1252(f->controlText(1311)), s.ctx().HeaderText);
-    EXPECT_EQ(first->headerText(), s.ctx().HeaderText);
+    EXPECT_EQ(fw::toCp1252(f->controlText(1311)), first->headerText());
     // A new window starts from the catalogue orbit and nodes again; the
     // first window keeps its choices and its bar.
     const std::string firstBar = fw::toCp1252(f->controlText(1311));
@@ -487,13 +481,17 @@ TEST(OcResultWindow, ExportLevelsAndOwnContinue) {
     std::string records;
     for (int i = 0; i < 3; ++i) records += std::string(69, static_cast<char>('a' + i)) + "|";
     zeltest::write_text(s.path("result.oc4"), records + "part");
-    s.ctx().OcResultFromRun = 1;
-    s.ctx().TaskCode = 10;
-    s.ctx().OcRun = {-2, 3, 5};
+    // A stopped run's result, opened three times.
+    WindowRequest run;
+    run.taskCode = 10;
+    run.fromRun = true;
+    run.counters = {-2, 3, 5};
+    run.serial = s.ctx().OcRunSerial;
+    const fw::OpenRequest request(run);
     std::vector<COCResView*> views;
     for (int k = 0; k < 3; ++k) {
         ASSERT_NE(s.app.findTemplate("OCRes"), nullptr);
-        s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"));
+        s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"), request);
         views.push_back(dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view()));
         ASSERT_NE(views.back(), nullptr);
     }
@@ -516,7 +514,7 @@ TEST(OcResultWindow, ExportLevelsAndOwnContinue) {
     s.app.frame()->childFrames()[1]->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s.ctx().RowCountDepth, 2);
-    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"));
+    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"), request);
     EXPECT_EQ(dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view())->rowCountLevel(), 1);
 
     // The export: title, head, lines; without "omc.hat" the warning and no head.
@@ -535,7 +533,7 @@ TEST(OcResultWindow, ExportLevelsAndOwnContinue) {
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSave));
     EXPECT_EQ(s.texts().back(), "Warning: head file not found");
     EXPECT_EQ(read_file(s.pkg.work.path() / "out.ocr").substr(35, 69), std::string(69, 'a'));
-    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"));
+    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"), request);
     s.files.answers.push_back(s.path("out.ocr"));
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSave));  // Save exports too, never over the work file
     const std::string text = read_file(s.pkg.work.path() / "out.ocr");

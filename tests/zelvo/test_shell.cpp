@@ -43,7 +43,7 @@ struct Started {
     TaskApp app{pkg.lib, pkg.work.dir_slash() + "bin/"};
     Started() { EXPECT_TRUE(app.initInstance()); }
     ~Started() { fw::setMessageTitle("ZELVO-21"); }
-    fw::ChildFrame* open(const char* docName, const std::string& file) {
+    fw::ChildFrame* open(const char* docName, const std::string& file, const WindowRequest& request = {}) {
         fw::DocTemplate* t = app.findTemplate(docName);
         if (t == nullptr) return nullptr;
         // Two lines of the window's kind (an observatory list holds 79-byte
@@ -51,7 +51,9 @@ struct Started {
         if (!file.empty())
             zeltest::write_text(file,
                                 std::string(docName) == "Observ1" ? std::string(2 * 79, ' ') : "line 1\r\nline 2\r\n");
-        if (app.openDocumentFile(*t, file.empty() ? file : pkg.work.dir_slash() + file) == nullptr) return nullptr;
+        if (app.openDocumentFile(*t, file.empty() ? file : pkg.work.dir_slash() + file, fw::OpenRequest(request)) ==
+            nullptr)
+            return nullptr;
         return app.frame()->activeChildFrame();
     }
 };
@@ -202,12 +204,12 @@ TEST(MainWindow, EveryChildWindowsMenuCarriesTasksAndWindow) {
     }
 }
 
-TEST(ChildFrames, WindowsShowTheCaptionsAndHeaderOfTheirCreation) {
+TEST(ChildFrames, WindowsShowTheCaptionsAndHeaderOfTheirRequest) {
     Started s;
-    AppContext& ctx = s.app.context();
-    ctx.TaskCode = 3;
-    ctx.HeaderText = "Ephemeris of (1) Ceres\r\nEquator and equinox J2000.0";
-    ctx.EphFormatKey = 12;
+    WindowRequest request;
+    request.taskCode = 3;
+    request.header = "Ephemeris of (1) Ceres\r\nEquator and equinox J2000.0";
+    request.formatKey = 12;
     // Ephemeris lines are 82-byte records: 80 characters and two zero bytes.
     std::string records;
     for (const char* l : {"line 1", "line 2"}) {
@@ -216,12 +218,11 @@ TEST(ChildFrames, WindowsShowTheCaptionsAndHeaderOfTheirCreation) {
         records += r + std::string(2, '\0');
     }
     zeltest::write_text(s.pkg.work.dir_slash() + "result.ep4", records);
-    ASSERT_NE(s.app.openDocumentFile(*s.app.findTemplate("Eph"), s.pkg.work.dir_slash() + "result.ep4"), nullptr);
+    ASSERT_NE(s.app.openDocumentFile(*s.app.findTemplate("Eph"), s.pkg.work.dir_slash() + "result.ep4",
+                                     fw::OpenRequest(request)),
+              nullptr);
     fw::ChildFrame* f = s.app.frame()->activeChildFrame();
     ASSERT_NE(f, nullptr);
-    // A later task changes nothing in the open window.
-    ctx.TaskCode = 0;
-    ctx.HeaderText = "other";
     EXPECT_EQ(f->controlText(1076), cap(3, 0));
     EXPECT_EQ(f->controlText(1062), cap(3, 1));
     EXPECT_EQ(f->controlText(1311), QStringLiteral("Ephemeris of (1) Ceres\nEquator and equinox J2000.0"));
@@ -254,24 +255,24 @@ TEST(ChildFrames, EveryWindowCarriesTheProgramsOwnIcons) {
     }
 }
 
-TEST(ChildFrames, ClosingAChangedObservatoryListRebuildsTheRecordListWhateverTaskCodeIsNow) {
+TEST(ChildFrames, ClosingAChangedObservatoryListRebuildsTheRecordList) {
     Started s;
     s.pkg.lib.calls.clear();
-    // A track window while TaskCode is 17: no rebuild.
-    s.app.context().TaskCode = 17;
-    s.open("Trace", "")->close();
+    WindowRequest list;
+    list.taskCode = kTaskObservatories;
+    // A track window, even if asked with the list's task: no rebuild.
+    s.open("Trace", "", list)->close();
     // An observatory list window left unchanged: no rebuild.
-    s.open("Observ1", "observa1.dat")->close();
+    s.open("Observ1", "observa1.dat", list)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Only the track window's own opening and closing of the library's files.
     EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"Inpo", "Closlae"}));
     s.pkg.lib.calls.clear();
-    // A changed list, closed after another task set TaskCode: rebuilt once.
-    fw::ChildFrame* f = s.open("Observ1", "observa1.dat");
+    // A changed list, closed after another window opened: rebuilt once.
+    fw::ChildFrame* f = s.open("Observ1", "observa1.dat", list);
     ASSERT_NE(f, nullptr);
     f->document()->setModified();
     f->document()->setModified(false);  // saved: it was still changed
-    s.app.context().TaskCode = 7;
     s.open("Indent", "list.idn");
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@
 
 #include "framework/document.h"
 #include "framework/filedialogs.h"
+#include "framework/ids.h"
 #include "framework/linelist.h"
 #include "framework/messages.h"
 #include "framework/progress.h"
@@ -107,10 +108,11 @@ TEST(OcConfig, TasksOcCreatesTheFileOnlyWhenTheUserAgrees) {
     s.openOc({obs_line("1")}, Answer::Yes);
     const auto db = OcConfigRecord{}.bytes();
     EXPECT_EQ(zeltest::read_bytes(cfg), std::vector<std::uint8_t>(db.begin(), db.end()));
-    EXPECT_EQ(s.ctx().TaskCode, 7);
-    EXPECT_EQ(s.ctx().ObservationTypeCode, 111);
+    EXPECT_EQ(s.activeTask(), 7);
+    ASSERT_NE(s.ocView(), nullptr);
+    EXPECT_EQ(s.ocView()->typeCode(), 111);
     // The window adds its accuracy and orbit to the task's header.
-    EXPECT_EQ(s.ctx().HeaderText,
+    EXPECT_EQ(s.activeHeader(),
               "   Equator and equinox   2000.0  Astrometric positions Accuracy: Nodes  Orbit: from data base of the "
               "package ");
     ASSERT_NE(s.activeDoc(), nullptr);
@@ -127,8 +129,9 @@ TEST(OcConfig, TasksOcCreatesTheFileOnlyWhenTheUserAgrees) {
     s.files.answers.push_back(s.path("obs.oc"));
     s.app.OnTasksOc();
     EXPECT_TRUE(s.boxes.shown.empty());
-    EXPECT_EQ(s.ctx().ObservationTypeCode, 231);
-    EXPECT_EQ(s.ctx().HeaderText,
+    ASSERT_NE(s.ocView(), nullptr);
+    EXPECT_EQ(s.ocView()->typeCode(), 231);
+    EXPECT_EQ(s.activeHeader(),
               "   Horizon and meridian  2000.0  Geometric positions Accuracy: Nodes  Orbit: from data base of the "
               "package ");
     auto* frame = dynamic_cast<TaskChildFrame*>(s.app.frame()->activeChildFrame());
@@ -163,10 +166,12 @@ TEST(OcTask, CalculateWritesTheSelectedLinesAndRunsWithCountersAndHeader) {
     EXPECT_EQ(s.pkg.lib.OcModel, 2);
     EXPECT_EQ(s.pkg.lib.OcPerturbers[2], 2);
     EXPECT_EQ(s.pkg.lib.OcRelSun, 1);
-    EXPECT_EQ(s.ctx().OcRun.status, 2);
-    EXPECT_EQ(s.ctx().CalcInterrupted, 0);
-    EXPECT_EQ(s.ctx().TaskCode, 10);
-    EXPECT_EQ(s.ctx().HeaderText,
+    auto* result = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->run().counters.status, 2);
+    EXPECT_FALSE(result->interrupted());
+    EXPECT_EQ(s.activeTask(), 10);
+    EXPECT_EQ(s.activeHeader(),
               "   Equator and equinox   2000.0  Astrometric positions  Accuracy: Integration M V E,M M J S "
               "U N P - p -+ rel_Sun ");
     // The O-C task's own record is written whole, with the catalogue key.
@@ -187,7 +192,7 @@ TEST(OcTask, CalculateWritesTheSelectedLinesAndRunsWithCountersAndHeader) {
     EXPECT_EQ(acc.model, 0);
     EXPECT_EQ(acc.runModel, 0);
     // The header is built from the window's own, as the first run's was.
-    EXPECT_EQ(s.ctx().HeaderText, "   Equator and equinox   2000.0  Astrometric positions  Accuracy: Elliptic motion");
+    EXPECT_EQ(s.activeHeader(), "   Equator and equinox   2000.0  Astrometric positions  Accuracy: Elliptic motion");
 }
 
 TEST(OcTask, CancelStopsTheRunAndTheCountersComeBackForAContinuation) {
@@ -202,10 +207,12 @@ TEST(OcTask, CancelStopsTheRunAndTheCountersComeBackForAContinuation) {
     });
     s.app.OnOcCalculate();
     EXPECT_EQ(pumps, 1);
-    EXPECT_EQ(s.ctx().OcRun.status, -10);
-    EXPECT_EQ(s.ctx().OcRun.first, 1);
-    EXPECT_EQ(s.ctx().OcRun.last, 25);
-    EXPECT_EQ(s.ctx().CalcInterrupted, 1);
+    const auto* result = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->run().counters.status, -10);
+    EXPECT_EQ(result->run().counters.first, 1);
+    EXPECT_EQ(result->run().counters.last, 25);
+    EXPECT_TRUE(result->interrupted());
     EXPECT_EQ(fw::progress().cancelRequested(), 1);
     EXPECT_FALSE(fw::library_busy());
     // The bar: range 1..25 from 1, step 10.
@@ -245,7 +252,7 @@ TEST(OcTask, SeparateWritesTheConditionsAndTheTitle) {
     auto* selection = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->title(), "  Observatory number 095  abs(O-C)>=0.5");
-    EXPECT_EQ(s.ctx().HeaderText, std::string(68, 'H') + "\r\n  Observatory number 095  abs(O-C)>=0.5");
+    EXPECT_EQ(s.activeHeader(), std::string(68, 'H') + "\n  Observatory number 095  abs(O-C)>=0.5");
 
     // Both limits blank: -1 and 1e26, no abs(O-C) part; no match: message.
     c.lower = c.upper = "   ";
@@ -259,7 +266,6 @@ TEST(OcTask, SeparateWritesTheConditionsAndTheTitle) {
     EXPECT_EQ(s.pkg.lib.sepMax, 1.0e26);
     EXPECT_EQ(s.pkg.lib.sepObs, -1);
     EXPECT_EQ(s.texts(), std::vector<std::string>{"No string meets the requirements"});
-    EXPECT_EQ(s.ctx().OcResultFromRun, 1);
 
     // A run file the library refuses: its reason alone, no "no match".
     s.pkg.lib.sepError =
@@ -268,18 +274,16 @@ TEST(OcTask, SeparateWritesTheConditionsAndTheTitle) {
     s.boxes.shown.clear();
     s.app.OnOcSeparate();
     EXPECT_EQ(s.texts(), std::vector<std::string>{s.pkg.lib.sepError});
-    EXPECT_EQ(s.ctx().OcResultFromRun, 1);
     s.pkg.lib.sepError.clear();
 
-    // OK with "No separations" keeps a stopped run's Continue.
-    s.ctx().CalcInterrupted = 1;
+    // OK with "No separations": nothing runs, no window opens.
+    const std::size_t windows = s.app.frame()->childFrames().size();
     c.separation = 0;
     s.dialogs.sepAnswer = c;
     s.pkg.lib.calls.clear();
     s.app.OnOcSeparate();
-    EXPECT_EQ(s.ctx().CalcInterrupted, 1);
-    EXPECT_EQ(s.ctx().OcResultFromRun, 1);
     EXPECT_TRUE(s.pkg.lib.calls.empty());
+    EXPECT_EQ(s.app.frame()->childFrames().size(), windows);
 }
 
 // The header bar of a window (its first bar's edit).
@@ -353,7 +357,7 @@ TEST(OcTask, APlainRunAfterASeparationCarriesNoSeparationText) {
     fw::ChildFrame* input = s.app.frame()->activeChildFrame();
     zeltest::write_text(s.path("omc.hat"), std::string(68, 'H') + "xx");
     s.app.OnOcCalculate();
-    const std::string plain = s.ctx().HeaderText;
+    const std::string plain = s.activeHeader();
     // Separate the residuals of observatory 568 from the run's window.
     s.pkg.lib.sepCount = 1;
     SeparationChoice c;
@@ -369,7 +373,6 @@ TEST(OcTask, APlainRunAfterASeparationCarriesNoSeparationText) {
     s.app.OnOcCalculate();
     fw::ChildFrame* result = s.app.frame()->activeChildFrame();
     ASSERT_EQ(result->document()->docTemplate()->docName(), "OCRes");
-    EXPECT_EQ(s.ctx().HeaderText, plain);
     EXPECT_EQ(header_bar_text(result).find("Observatory"), std::string::npos);
     EXPECT_EQ(header_bar_text(result), plain);
 }
@@ -378,7 +381,7 @@ TEST(Identify, AllLinesWhenNoneIsSelectedAndTheToleranceDialogsValues) {
     Started s;
     std::vector<std::string> lines{obs_line("a"), obs_line("b"), obs_line("c")};
     s.openIdent(lines);
-    EXPECT_EQ(s.ctx().TaskCode, 13);
+    EXPECT_EQ(s.activeTask(), 13);
     s.app.OnIdentificationIdentify();
     EXPECT_EQ(read_file(s.pkg.work.path() / "input.id1"), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
     ASSERT_EQ(s.pkg.lib.runCounters.size(), 1u);
@@ -389,11 +392,9 @@ TEST(Identify, AllLinesWhenNoneIsSelectedAndTheToleranceDialogsValues) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->run().tolDecl, 10.0);
     EXPECT_EQ(result->run().tolRA, 20.0);
-    EXPECT_EQ(s.ctx().IdRun.status, 3);
-    EXPECT_EQ(s.ctx().TaskCode, 14);
+    EXPECT_EQ(result->run().counters.status, 3);
+    EXPECT_EQ(s.activeTask(), 14);
     EXPECT_EQ(s.activeDoc()->docTemplate()->docName(), "IndRes");
-    // The identification counters are the identification's own.
-    EXPECT_EQ(s.ctx().OcRun.last, 0);
 }
 
 TEST(Identify, CancellingTheCheckOfTheThirdLineWritesTwoAndRunsNothing) {
@@ -409,7 +410,7 @@ TEST(Identify, CancellingTheCheckOfTheThirdLineWritesTwoAndRunsNothing) {
     EXPECT_EQ(read_file(s.pkg.work.path() / "input.id1"), lines[0] + "\r\n" + lines[1] + "\r\n");
     EXPECT_EQ(s.texts(), (std::vector<std::string>{"Format error in line 3", "Try to correct or cancel"}));
     EXPECT_TRUE(s.pkg.lib.runCounters.empty());
-    EXPECT_EQ(s.ctx().TaskCode, 13);
+    EXPECT_EQ(s.activeTask(), 13);
 }
 
 TEST(Identify, EmptyFileAndMissingWindowAreRefused) {
@@ -476,14 +477,11 @@ TEST(LineCheck, GeocentreForAMissingCodeAndTheStringEditorLoop) {
 
 TEST(LineEditing, EachWindowKeepsItsOwnRecordFormat) {
     Started s;
-    AppContext& ctx = s.ctx();
-    // An observatory list line: a 79-byte record, and stays one whatever
-    // TaskCode says now.
+    // An observatory list line: a 79-byte record.
     std::vector<std::string> obs{std::string("095  30.32750 0.845290+0.533809Crimea-Nauchnij") + std::string(33, ' ')};
     ASSERT_EQ(obs[0].size(), 79u);
     fw::LineDocument doc;
     LineWindow w{&obs, &doc, 200, {0}};
-    ctx.TaskCode = kTaskOcInput;
     LineEditSession session;
     std::string edited = obs[0];
     edited.replace(48, 6, "XXXXXX");
@@ -525,7 +523,7 @@ TEST(Plates, ObjectListChecksTheFirstSelectedLineAndSearches) {
     s.writeLines("p.plt", {plate, obs_line("plate2")});
     s.files.answers.push_back(s.path("p.plt"));
     s.app.OnTasksPlates();
-    EXPECT_EQ(s.ctx().TaskCode, 15);
+    EXPECT_EQ(s.activeTask(), 15);
     s.activeList()->selectRow(0);
     s.pkg.lib.checks = {{3, 78, 80}};
     s.boxes.answers = {Answer::Yes};
@@ -534,8 +532,8 @@ TEST(Plates, ObjectListChecksTheFirstSelectedLineAndSearches) {
     EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"cntl 1 1", "PltCalc"}));
     EXPECT_EQ(s.pkg.lib.magLimit, 18.5);
     EXPECT_EQ(s.pkg.lib.plateLine, plate.substr(0, 77) + "500\r\n");
-    EXPECT_EQ(s.ctx().HeaderText, "  head one\r\nhead two\r\n");
-    EXPECT_EQ(s.ctx().TaskCode, 16);
+    EXPECT_EQ(s.activeHeader(), "  head one\nhead two\n");
+    EXPECT_EQ(s.activeTask(), 16);
     EXPECT_EQ(s.activeDoc()->docTemplate()->docName(), "PlaLT");
 }
 
@@ -543,10 +541,8 @@ TEST(Observatories, NoEditingWithoutTheBackups) {
     Started s;
     zeltest::write_text(s.pkg.dataDir + "observa1.dat", std::string(79, ' '));
     s.pkg.lib.backupError = "cannot write file observat.bak: No space left on device";
-    const int task = s.ctx().TaskCode;
     s.app.OnTasksObservatories();
     EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"obspat", "obsbak"}));
-    EXPECT_EQ(s.ctx().TaskCode, task);
     EXPECT_EQ(s.app.frame()->activeChildFrame(), nullptr);
 }
 
@@ -555,18 +551,16 @@ TEST(Observatories, BackupsFirstAndASelectionWithoutMatch) {
     zeltest::write_text(s.pkg.dataDir + "observa1.dat", std::string(79, ' '));
     s.app.OnTasksObservatories();
     EXPECT_EQ(s.pkg.lib.calls, (std::vector<std::string>{"obspat", "obsbak", "obsba1"}));
-    EXPECT_EQ(s.ctx().TaskCode, 17);
+    EXPECT_EQ(s.activeTask(), 17);
     EXPECT_EQ(s.app.frame()->statusPanes().ids(), (std::vector<int>{0, 59141, 59142, 59138}));
     s.dialogs.obsAnswer = ObsChoice{0, "", "999"};
     s.app.OnObservatoriesSelect();
     EXPECT_EQ(s.pkg.lib.calls.back(), "sea_ob1 1 '999'");
     EXPECT_EQ(s.texts(), std::vector<std::string>{"Fragment not found"});
-    EXPECT_EQ(s.ctx().SelectionText, "Selection by number 999");
     s.pkg.lib.seaFound = 2;
     s.dialogs.obsAnswer = ObsChoice{1, "Crimea", ""};
     zeltest::write_text(s.path("result.ob4"), "");
     s.app.OnObservatoriesSelect();
-    EXPECT_EQ(s.ctx().SelectionText, "Selection by fragment 'Crimea'");
     EXPECT_EQ(s.ctx().EditCommandEnabled, 0);
 }
 

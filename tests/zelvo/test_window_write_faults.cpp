@@ -67,10 +67,11 @@ V* active_view(TaskApp& app) {
 // The O-C result window on three records of "result.oc4".
 void open_oc_result(Started& s) {
     zeltest::write_text(s.path("result.oc4"), records_of({"a", "b", "c"}, 70));
-    s.ctx().OcResultFromRun = 1;
-    s.ctx().TaskCode = 10;
-    s.ctx().OcRun = {0, 1, 3};
-    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"));
+    WindowRequest run;
+    run.taskCode = 10;
+    run.fromRun = true;
+    run.counters = {0, 1, 3};
+    s.app.openDocumentFile(*s.app.findTemplate("OCRes"), s.path("result.oc4"), fw::OpenRequest(run));
     ASSERT_NE(active_view<COCResView>(s.app), nullptr);
 }
 
@@ -150,12 +151,12 @@ TEST(WindowWriteFaults, EveryWriteOfTheWindowsKeepsTheOldFileAndNamesItAndTheRea
         {"Save As of the ephemeris result",
          "night.epr",
          [](Started& s) {
-             AppContext& c = s.ctx();
-             c.TaskCode = 3;
-             c.EphFormatKey = 12;
-             c.SelectionText = " ";
+             WindowRequest eph;
+             eph.taskCode = 3;
+             eph.formatKey = 12;
+             eph.selectionText = " ";
              zeltest::write_text(s.path("result.ep4"), records_of({"line 1", "line 2"}, 80));
-             ASSERT_NE(OpenEphemerisResult(s.app, c, {0, 0, 100}), nullptr);
+             ASSERT_NE(OpenEphemerisResult(s.app, s.ctx(), {0, 0, 100}, eph), nullptr);
              ASSERT_NE(active_view<CEphView>(s.app), nullptr);
          },
          save_as,

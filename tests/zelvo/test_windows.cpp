@@ -116,8 +116,10 @@ public:
         resources().toolbars[128] = {{fw::ids::kFileNew, "New"}};
         resources().strings[fw::ids::kIndicatorCaps] = std::string(22, ' ');
         addDocTemplate(std::make_unique<fw::DocTemplate>(
-            147, "\nEph\nEph2\n\n\nEph.Document\nEph Document", [] { return std::make_unique<fw::LineDocument>(); },
-            [] { return new CaptionFrame; }, [] { return std::make_unique<fw::LineListView>(); }));
+            147, "\nEph\nEph2\n\n\nEph.Document\nEph Document",
+            [](const fw::OpenRequest&) { return std::make_unique<fw::LineDocument>(); },
+            [](const fw::OpenRequest&) { return new CaptionFrame; },
+            [](const fw::OpenRequest&) { return std::make_unique<fw::LineListView>(); }));
         auto frame = std::make_unique<fw::MainFrame>(*this);
         if (!frame->loadFrame(128)) return false;
         frame->setAppTitle(QStringLiteral("ZELVO-21"));

@@ -84,7 +84,12 @@ std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observati
     return {};
 }
 
-TaskChildFrame::TaskChildFrame(FrameClass c, AppContext& ctx, Library& lib) : class_(c), ctx_(ctx), lib_(lib) {
+TaskChildFrame::TaskChildFrame(FrameClass c, Library& lib, const WindowRequest& request)
+    : class_(c),
+      taskCode_(request.taskCode),
+      observationType_(request.observationType),
+      header_(request.header),
+      lib_(lib) {
     setWindowIcon(documentIcon());
 }
 
@@ -106,10 +111,9 @@ void TaskChildFrame::onFrameClosed() {
 }
 
 std::vector<fw::BarLayout> TaskChildFrame::barLayouts() {
-    taskCode_ = ctx_.TaskCode;
     const fw::DocTemplate* t = document() != nullptr ? document()->docTemplate() : nullptr;
-    formatKey_ = t != nullptr ? windowFormatKey(t->docName(), ctx_.ObservationTypeCode) : 0;
-    return captionBars(class_, ctx_.TaskCode, ctx_.ObservationTypeCode, ctx_.HeaderText);
+    formatKey_ = t != nullptr ? windowFormatKey(t->docName(), observationType_) : 0;
+    return captionBars(class_, taskCode_, observationType_, header_);
 }
 
 }  // namespace zelvo

@@ -1,7 +1,8 @@
 // The child frames of the task windows. The plain frame carries no bars; the
 // seven others carry a caption bar over the list with the column captions of
-// the current TaskCode and, for result windows, a header bar below it showing
-// HeaderText. Both values are read once, when the frame is created.
+// the window's task and, for result windows, a header bar below it showing
+// the window's header. Both come with the request the window is opened
+// with.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "framework/childframe.h"
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
+#include "zelvo/app/windowrequest.h"
 
 namespace zelvo {
 
@@ -29,18 +31,20 @@ inline constexpr int kHeader = 117;  // read-only header edit 1311
 inline constexpr int kHeaderEdit = 1311;
 }  // namespace bars
 
-// The bars of a frame class for the given program-wide values, in creation
+// The bars of a frame class for a window's task code, data type and header, in creation
 // order (an empty list for CChildFrame, and for an ephemeris result whose
-// TaskCode is outside 0-9 only the header).
+// task code is outside 0-9 only the header).
 std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observationTypeCode,
                                        const std::string& headerText);
 
 class TaskChildFrame : public fw::ChildFrame {
 public:
-    TaskChildFrame(FrameClass c, AppContext& ctx, Library& lib);
+    // request: the task code, data type and header the window is opened
+    // with.
+    TaskChildFrame(FrameClass c, Library& lib, const WindowRequest& request = {});
 
     FrameClass frameClass() const { return class_; }
-    // The TaskCode and the record format of the window's lines, fixed when
+    // The task code and the record format of the window's lines, fixed when
     // the window was created.
     int taskCode() const { return taskCode_; }
     int formatKey() const { return formatKey_; }
@@ -50,9 +54,9 @@ protected:
     // An observatory list window whose list was changed is not closed
     // during a library run (closing it calls the library).
     bool onCloseRequest() override;
-    // An observatory list window (opened for TaskCode 17) whose list was
+    // An observatory list window (opened for task code 17) whose list was
     // changed: the library rebuilds its record list from the text list.
-    // Other windows, and later changes of TaskCode, play no part.
+    // Other windows play no part.
     void onFrameClosed() override;
 
 private:
@@ -60,8 +64,9 @@ private:
 
     FrameClass class_;
     int taskCode_ = -1;
+    int observationType_ = 111;
+    std::string header_;
     int formatKey_ = 0;
-    AppContext& ctx_;
     Library& lib_;
 };
 

@@ -1,9 +1,10 @@
 // The program-wide values of the main program, in one object owned by the
-// application. Each group names its owner: the one that writes the values
-// (the start-up, the Tasks command that opens a window, a task's commands).
-// A window's own task state lives with the window (the O-C choices in
-// COCView, a line edit in its LineEditSession), never here; a window that
-// must not follow later changes keeps its own copy when it is created.
+// application: the program's settings and what its windows share. Each group
+// names its owner: the one that writes the values (the start-up, a Tasks
+// command, a task's commands). A window's own task state lives with the
+// window (the O-C choices in COCView, a line edit in its LineEditSession),
+// never here; what a window shows of its task or run comes with the request
+// it is opened with (WindowRequest), never through this object.
 #pragma once
 
 #include <array>
@@ -24,7 +25,7 @@ namespace orbit {
 struct OrbitTaskState;
 }
 
-// The kind of the task window being opened (AppContext::TaskCode): it picks
+// The kind of a task window (WindowRequest::taskCode): it picks
 // the window's caption lines (ColumnCaptionTable) and the record format of
 // its lines. The ephemeris results take their kind by output and main plane
 // (0 equator, 1 ecliptic, 2 horizon), the O-C results by main plane (1-3).
@@ -92,11 +93,7 @@ struct AppContext {
     // list choice carries over to the next query.
     bool ElementObjectListChosen = false;
 
-    // Owner: the command that opens a task window; the window takes them
-    // when it is made (its frame's caption bars, its record format).
-    int TaskCode = 0;             // kind of task document being opened (enum TaskCode)
-    std::string HeaderText;       // description of the result being opened ("\r\n" between lines)
-    int ObservationTypeCode = 0;  // P x 100 + C x 10 + E of the O-C window being opened
+    // Owner: the Tasks commands: the files of the task windows opened last.
     std::string PlateFilePath, OcFilePath, IdentFilePath, ObservatoryFilePath;
     bool EphemerisMode = false;       // the ephemeris task is current
     bool ReopenElementsTask = false;  // the element query was accepted
@@ -114,11 +111,6 @@ struct AppContext {
     // open the Edit commands of every line list are held back.
     int ObservatorySelections = 0;  // observatory selection windows open (Select is offered at 0)
     int EditCommandEnabled = 1;     // the Edit commands of the line lists (also reset by a click in a list)
-    // Owner: Observatories|Select and the ephemeris set-up, each for the
-    // window it opens next (the selection's title, the ephemeris result's
-    // restrictions line); the window copies it when it is made.
-    std::string SelectionText;
-
     // Owner: the line list windows (the status panes of the active one).
     // Line lists: the row chosen last in the active list and the row count
     // of the active list (the "Cur " and "Num " panes); the stacked row
@@ -131,18 +123,14 @@ struct AppContext {
     std::array<int, 3> RowCountStack{};
     std::array<bool, 3> RowCountLevelTaken{};
 
-    // Owner: the run commands (Calculate O-C, Identify, Continue).
-    // The O-C and the identification runs keep their own counters, so
-    // that continuing one never takes the other's; an O-C result window
-    // takes a copy of the run that made it. OcRunSerial counts the O-C runs:
-    // the work files of a run ("input.oc1", "omc.cfg", "result.oc4") are
-    // that run's only until the next one starts.
-    RunCounters OcRun, IdRun;
-    OcRunSetup OcLastRun;
+    // Owner: the run commands (Calculate O-C, Separate, Identify). A result
+    // window is given its run (counters, settings, serial) when it opens.
+    // These count the runs: the work files of a run ("input.oc1",
+    // "omc.cfg", "result.oc4"; "input.id1", "result.id4") are that run's only
+    // until the next one of its task starts, so only the window of the
+    // latest run may continue it.
     int OcRunSerial = 0;
-    int IdRunSerial = 0;      // counts the identification runs (Identify)
-    int CalcInterrupted = 0;  // the last run was stopped
-    int OcResultFromRun = 0;  // 1 after a calculation
+    int IdRunSerial = 0;
 
     // Owner: the ephemeris set-up. Its record (1418 blanks until one is loaded), the
     // frame codes of the set-up pages, the codes the restrictions were laid
@@ -162,11 +150,8 @@ struct AppContext {
     bool OrbitAsElements = true;  // elements (true) or coordinates and velocities
     std::string OrbitListFile;    // the user's list of orbits, 80 characters
 
-    // Owner: the ephemeris set-up; its result window takes them when it
-    // opens.
-    int EphFormatKey = 10;     // record format of the result lines
-    std::string TaskInfoText;  // the task description ("\r\n" between lines)
-    EphRunCounters EphRun;     // counters of the last ephemeris run
+    // Owner: the ephemeris set-up.
+    EphRunCounters EphRun;  // counters of the last ephemeris run
     // Bumped by every run of a task driver (ephemeris, O-C, identification,
     // plate search): a stopped ephemeris can be continued only while the
     // library still holds its run.

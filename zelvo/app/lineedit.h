@@ -8,8 +8,7 @@
 // Every list window edits its lines in its own record format, fixed when
 // the window was opened (LineWindow::formatKey): an observation or plate
 // line is 80 columns followed by CR LF, an observatory list line is a
-// 79-byte record without a line end. The program-wide TaskCode, which later
-// task commands change, plays no part.
+// 79-byte record without a line end. Later task commands play no part.
 #pragma once
 
 #include <array>

@@ -39,7 +39,7 @@ extern const std::array<RecordFormat, 19> RecordFormatTable;
 // the ephemeris windows). '' minutes of arc, "" seconds of arc, o degrees.
 extern const std::array<std::string_view, 21> FormatRulerTable;
 
-// Caption lines: records 0-19 of the task windows by TaskCode (17-19 of the
+// Caption lines: records 0-19 of the task windows by task code (17-19 of the
 // O-C input by main plane), 20-23 empty, 24-28 of the line editor by caption
 // variant (line 1 title, line 3 seconds mask, line 5 minutes mask).
 using CaptionRecord = std::array<std::string_view, 10>;

@@ -58,8 +58,8 @@ public:
     virtual std::optional<std::pair<std::string, std::string>> tolerance(const std::string& ra,
                                                                          const std::string& decl) = 0;
     virtual std::optional<ObsChoice> observatoryChoice() = 0;
-    // The separation dialog; on OK it has cleared OcResultFromRun and
-    // CalcInterrupted, and the answer's observatory is that of the code.
+    // The separation dialog; on OK the answer's observatory is that of the
+    // code.
     // The answer holds the switches and the texts of the three fields.
     virtual std::optional<SeparationChoice> separation(const SeparationChoice& start, AppContext& ctx,
                                                        Library& lib) = 0;

@@ -131,31 +131,31 @@ void EphSetup::BuildTaskDescription() {
     ctx.OutputCode = frame.outputCode();
     const bool psv = frame.output == 2;
     if (frame.type == 1)
-        ctx.EphFormatKey = psv ? 25 : 15;
+        d.formatKey = psv ? 25 : 15;
     else if (frame.plane == 1)
-        ctx.EphFormatKey = psv ? 23 : 13;
+        d.formatKey = psv ? 23 : 13;
     else if (frame.plane == 2)
-        ctx.EphFormatKey = 14;
+        d.formatKey = 14;
     else
-        ctx.EphFormatKey = psv ? 22 : 12;
+        d.formatKey = psv ? 22 : 12;
     // Restrictions.
     d.restrictionsText.clear();
-    ctx.SelectionText = " ";
+    d.selectionText = " ";
     if (restrict.choice != 1) {
         d.restrictionsText = "No restrictions";
     } else {
         d.restrictionsText = std::string(12, ' ') + "Lower boundary" + std::string(3, ' ') + "Upper boundary\r\n";
-        ctx.SelectionText += "Restrictions:";
+        d.selectionText += "Restrictions:";
         for (std::size_t i = 0; i < 10; ++i) {
             if (restrict.rowOn[i] == 0) continue;
             const std::string label = restrict.captions[i].size() >= 13 ? restrict.captions[i].substr(3, 10) : "";
             d.restrictionsText +=
                 label + "   " + restrict.current[i] + std::string(7, ' ') + restrict.current[10 + i] + "\r\n";
-            ctx.SelectionText += "  " + FormatRestriction(label, restrict.current[i], restrict.current[10 + i]);
+            d.selectionText += "  " + FormatRestriction(label, restrict.current[i], restrict.current[10 + i]);
         }
         if (restrict.reject != 0) {
             d.restrictionsText = "\r\n" + d.restrictionsText + " No solitary headings\r\n";
-            ctx.SelectionText += ";   No solitary headings";
+            d.selectionText += ";   No solitary headings";
         }
     }
     // Motion model.
@@ -185,17 +185,17 @@ void EphSetup::BuildTaskDescription() {
     d.block1 = " " + d.objectText + "\r\n " + d.coordinatesText;
     d.block2 = " " + d.planeText + "\r\n " + d.centreText + "\r\n " + d.intervalText;
     d.block3 = " " + d.outputText + "\r\n " + d.accuracyText + "\r\n " + d.restrictionsText;
-    ctx.TaskInfoText = d.block1 + "\r\n" + d.block2 + "\r\n" + d.block3;
+    d.taskInfo = d.block1 + "\r\n" + d.block2 + "\r\n" + d.block3;
     // The kind of the result document.
     const int p = frame.plane < 0 ? 0 : frame.plane;
     if (frame.output == 0 || frame.output < 0)
-        ctx.TaskCode = kTaskEphPositions + p;
+        d.taskCode = kTaskEphPositions + p;
     else if (frame.output == 1)
-        ctx.TaskCode = frame.type == 1 ? kTaskEphRectangular : kTaskEphPositionsLong + p;
+        d.taskCode = frame.type == 1 ? kTaskEphRectangular : kTaskEphPositionsLong + p;
     else if (frame.type == 1)
-        ctx.TaskCode = kTaskEphRectangularRates;
+        d.taskCode = kTaskEphRectangularRates;
     else if (p < 2)
-        ctx.TaskCode = kTaskEphRates + p;
+        d.taskCode = kTaskEphRates + p;
 }
 
 }  // namespace zelvo::eph

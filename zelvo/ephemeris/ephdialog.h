@@ -16,6 +16,7 @@
 #include <string>
 
 #include "framework/pageddialog.h"
+#include "zelvo/app/windowrequest.h"
 #include "zelvo/ephemeris/ephsetup.h"
 
 class QComboBox;
@@ -50,11 +51,12 @@ public:
 };
 
 // Opens an ephemeris result file (82-byte records) in the ephemeris result
-// window; TaskCode, EphFormatKey, HeaderText and TaskInfoText are set.
+// window made for request (its task code, format key, header, restrictions
+// line and task description).
 class EphemerisResultOpener {
 public:
     virtual ~EphemerisResultOpener() = default;
-    virtual void openEphemerisResult(const std::string& path) = 0;
+    virtual void openEphemerisResult(const std::string& path, const WindowRequest& request) = 0;
 };
 
 struct EphemerisWindows {

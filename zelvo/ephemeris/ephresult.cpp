@@ -219,12 +219,13 @@ int ephemerisRulerIndex(int taskCode) {
     return taskCode >= 0 && taskCode <= 9 ? kIndex[taskCode] : 0;
 }
 
-CEphView::CEphView(AppContext& ctx, Library& lib)
+CEphView::CEphView(AppContext& ctx, Library& lib, const WindowRequest& request)
     : ctx_(ctx),
       lib_(lib),
-      taskCode_(ctx.TaskCode),
-      selectionText_(ctx.SelectionText),
-      taskInfoText_(ctx.TaskInfoText),
+      taskCode_(request.taskCode),
+      formatKey_(request.formatKey),
+      selectionText_(request.selectionText),
+      taskInfoText_(request.taskInfo),
       header_(readEphHeader(workFile(ctx, files::kEphemerisHeader))) {
     onCommandId(kFileSaveAs, [this] { OnFileSaveAs(); });
     // Save never writes over the work file that Continue reads: it exports
@@ -268,7 +269,7 @@ CEphView::~CEphView() {
 
 int CEphView::formatKey() const {
     const auto* d = dynamic_cast<const CEphDoc*>(document());
-    return d != nullptr ? d->formatKey() : ctx_.EphFormatKey;
+    return d != nullptr ? d->formatKey() : formatKey_;
 }
 
 void CEphView::onInitialUpdate() {
@@ -316,8 +317,6 @@ void CEphView::OnContinue() {
     }
     run_->counters = c;
     run_->serial = ctx_.LibraryTaskSerial;
-    ctx_.EphRun = c;
-    ctx_.CalcInterrupted = c.interrupted != 0 ? 1 : 0;
     WaitCursor wait;
     const int r = GetRecordLength(doc->formatKey());
     if (r == 0) return;
@@ -402,12 +401,12 @@ void addEphemerisResources(fw::ResourceTables& r) {
     r.menus[cmd::kEphMenu] = taskWindowMenu(r, file, eph);
 }
 
-std::unique_ptr<fw::Document> makeEphemerisDocument(AppContext& ctx) {
-    return std::make_unique<CEphDoc>(ctx.EphFormatKey);
+std::unique_ptr<fw::Document> makeEphemerisDocument(const WindowRequest& request) {
+    return std::make_unique<CEphDoc>(request.formatKey);
 }
 
-std::unique_ptr<fw::View> makeEphemerisView(AppContext& ctx, Library& lib) {
-    return std::make_unique<CEphView>(ctx, lib);
+std::unique_ptr<fw::View> makeEphemerisView(AppContext& ctx, Library& lib, const WindowRequest& request) {
+    return std::make_unique<CEphView>(ctx, lib, request);
 }
 
 void noteLibraryTaskRun(AppContext& ctx) { ++ctx.LibraryTaskSerial; }
@@ -416,20 +415,20 @@ void setEphemerisReopenHandler(AppContext& ctx, std::function<void()> handler) {
     ctx.ReopenEphemerisTask = std::move(handler);
 }
 
-fw::Document* OpenEphemerisResult(fw::Application& app, AppContext& ctx, const EphRunCounters& run) {
+fw::Document* OpenEphemerisResult(fw::Application& app, AppContext& ctx, const EphRunCounters& run,
+                                  WindowRequest request) {
     // A new run replaced what the library held for any earlier window.
     noteLibraryTaskRun(ctx);
-    ctx.EphRun = run;
-    ctx.CalcInterrupted = run.interrupted != 0 ? 1 : 0;
-    ctx.HeaderText.clear();
+    request.header.clear();
     if (const auto header = readEphHeader(workFile(ctx, files::kEphemerisHeader)))
-        ctx.HeaderText = ephemerisHeaderText(*header, ctx.SelectionText);
+        request.header = ephemerisHeaderText(*header, request.selectionText);
     else
         fw::message(kNoHeaderPrint);
     ctx.EphemerisMode = true;
     fw::DocTemplate* t = app.findTemplate("Eph");
     if (t == nullptr) return nullptr;
-    fw::Document* doc = app.openDocumentFile(*t, workFile(ctx, files::kEphemerisResult));
+    fw::Document* doc =
+        app.openDocumentFile(*t, workFile(ctx, files::kEphemerisResult), fw::OpenRequest(std::move(request)));
     if (doc == nullptr || app.mainFrame() == nullptr) return doc;
     for (fw::ChildFrame* f : app.mainFrame()->childFrames())
         if (f->document() == doc)

@@ -27,6 +27,7 @@
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
 #include "zelvo/app/listprint.h"
+#include "zelvo/app/windowrequest.h"
 
 class QPrinter;
 class QPainter;
@@ -110,11 +111,11 @@ struct EphRunState {
 
 class CEphView final : public fw::LineListView, public fw::Printable {
 public:
-    // Takes the program-wide values of the task it shows: TaskCode (the
-    // ruler), SelectionText, TaskInfoText, and the records of "eph.hat" as
-    // the run left them, which its export and its pages carry whatever ran
-    // since.
-    CEphView(AppContext& ctx, Library& lib);
+    // Made for its request: the task code (the ruler), the record format,
+    // the line of restrictions and the task description of the set-up that
+    // made the run; and the records of "eph.hat" as the run left them, which
+    // its export and its pages carry whatever ran since.
+    CEphView(AppContext& ctx, Library& lib, const WindowRequest& request = {});
     ~CEphView() override;
 
     void onInitialUpdate() override;
@@ -152,6 +153,7 @@ private:
     AppContext& ctx_;
     Library& lib_;
     int taskCode_;
+    int formatKey_;
     std::string selectionText_;
     std::string taskInfoText_;
     std::optional<EphRunState> run_;
@@ -161,27 +163,28 @@ private:
     int linesPerPage_ = 45;
 };
 
-// The column ruler of an ephemeris result by TaskCode: FormatRulerTable
+// The column ruler of an ephemeris result by task code: FormatRulerTable
 // entry 0, 1, 1, 2, 3, 3, 4, 5, 6, 19 for codes 0-9, 0 for any other.
 int ephemerisRulerIndex(int taskCode);
 
 // The menu of the result window (resource 147), added to the tables.
 void addEphemerisResources(fw::ResourceTables& r);
 // The document and view of the template "Eph".
-std::unique_ptr<fw::Document> makeEphemerisDocument(AppContext& ctx);
-std::unique_ptr<fw::View> makeEphemerisView(AppContext& ctx, Library& lib);
+std::unique_ptr<fw::Document> makeEphemerisDocument(const WindowRequest& request);
+std::unique_ptr<fw::View> makeEphemerisView(AppContext& ctx, Library& lib, const WindowRequest& request);
 
 // Marks a run of a task driver: a stopped ephemeris whose run the library
 // no longer holds cannot be continued.
 void noteLibraryTaskRun(AppContext& ctx);
 
-// After a new ephemeris run: HeaderText from "eph.hat" (or the message
-// "Warning: header file not found"), EphemerisMode := 1, CalcInterrupted and
-// EphRun from run, then "result.ep4" of the working directory opens in the
-// template "Eph" with ctx.TaskCode, ctx.EphFormatKey, ctx.SelectionText and
-// ctx.TaskInfoText as the set-up left them. The window keeps the run for its
-// Continue. Null when the window could not be opened.
-fw::Document* OpenEphemerisResult(fw::Application& app, AppContext& ctx, const EphRunCounters& run);
+// After a new ephemeris run: EphemerisMode := 1, then "result.ep4" of the
+// working directory opens in the template "Eph" for request (the task code,
+// format key, restrictions line and task description of the set-up that
+// made the run), its header from "eph.hat" (or the message "Warning: header
+// file not found"). The window keeps the run for its Continue. Null when the
+// window could not be opened.
+fw::Document* OpenEphemerisResult(fw::Application& app, AppContext& ctx, const EphRunCounters& run,
+                                  WindowRequest request);
 
 // The ephemeris set-up registers how it is shown again: when an ephemeris
 // result window has closed and EphemerisMode is still set, handler runs from

@@ -269,7 +269,6 @@ std::string EphSetup::RunEphemerisComputation() {
         error = lib.lastError();
     });
     if (!ran || !error.empty()) ctx.EphRun.interrupted = 0;
-    ctx.CalcInterrupted = ctx.EphRun.interrupted != 0 ? 1 : 0;
     // A run that did not start or ended on the library's error (shown by the
     // call) has no result to show.
     return ran && error.empty() ? result : std::string();

@@ -201,6 +201,13 @@ struct TaskDescription {
     std::string objectText, coordinatesText, planeText, intervalText, outputText, centreText, accuracyText,
         restrictionsText;
     std::string block1, block2, block3;
+    // What the result window of the task is opened with: the kind of the
+    // result (enum TaskCode: its ruler), the record format of its lines, the
+    // line of restrictions and the whole description ("\r\n" between lines).
+    int taskCode = 0;
+    int formatKey = 10;
+    std::string selectionText;
+    std::string taskInfo;
 };
 // One restriction as an inequality ("10<=Dist.<=20"); empty without bounds.
 std::string FormatRestriction(std::string label, std::string lower, std::string upper);

@@ -69,15 +69,13 @@ std::string observatoryExportText(const std::string& selectionText, bool selecti
     return out;
 }
 
-CIndentView::CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, IndentMode mode)
+CIndentView::CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, IndentMode mode,
+                         std::string selectionText)
     : LineEditorView(ctx, lib, dialogs, shapeFor(mode != IndentMode::Identification)),
       mode_(mode),
-      selectionText_(ctx.SelectionText) {
+      selectionText_(std::move(selectionText)) {
     ctx_.CurrentRow = 0;
-    if (mode_ == IndentMode::Identification) {
-        ctx_.RowCount = 0;
-        ctx_.ObservationTypeCode = 111;
-    }
+    if (mode_ == IndentMode::Identification) ctx_.RowCount = 0;
     const int edit = shape().commands.edit;
     if (observatoryMode()) {
         // The list's level of the row counts: 0 for the list, the next free
@@ -177,13 +175,14 @@ PrintPage layoutIdResultPage(int page, int pageWidth, int pageHeight, int linesP
                             static_cast<int>(lines.size()));
 }
 
-CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance,
-                                     std::optional<ResultHead> head)
-    : RunResultView(ctx, lib, head ? std::move(*head) : idRunHead(ctx.WorkDir, {})) {
-    run_.counters = ctx.IdRun;
-    run_.tolDecl = tolerance[0];
-    run_.tolRA = tolerance[1];
-    run_.serial = ctx.IdRunSerial;
+CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, const WindowRequest& request)
+    : RunResultView(ctx, lib, request.head ? *request.head : idRunHead(ctx.WorkDir, {})) {
+    if (request.fromRun) {
+        run_.counters = request.counters;
+        run_.serial = request.serial;
+    }
+    run_.tolDecl = request.tolerance[0];
+    run_.tolRA = request.tolerance[1];
     ctx_.CurrentRow = 0;
     addResultCommands(cmd::kIdPrintPreview, cmd::kIdContinue, help::kIdResult);
     onUpdateId(kIndicatorCaps, [this](fw::CommandUI& ui) { ui.setText("Num " + std::to_string(rowCount_)); });
@@ -194,16 +193,6 @@ CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, std::array<d
 
 CPlateObjectListView::CPlateObjectListView(AppContext& ctx) {
     onCommandId(kHelp, [&ctx] { fw::show_help(AppDirectory(ctx) + HelpFileName(ctx), help::kPlateObjectList); });
-}
-
-CIndentResultView::~CIndentResultView() {
-    ctx_.OcResultFromRun = 1;
-    // The program-wide run is cleared only when it is this window's.
-    if (ctx_.IdRunSerial == run_.serial) {
-        ctx_.CalcInterrupted = ctx_.IdRun.status < 0 ? 1 : 0;
-        ctx_.IdRun.status = 0;
-    }
-    ctx_.TaskCode = kTaskIdInput;
 }
 
 void CIndentResultView::onInitialUpdate() {
@@ -227,9 +216,6 @@ void CIndentResultView::OnContinue() {
     if (!runContinuation(c, 1, [&] { lib_.IdCalc(c.status, c.first, c.last, run_.tolRA, run_.tolDecl, ProgressStep); }))
         return;
     run_.counters = c;
-    ctx_.IdRun = c;
-    ctx_.OcResultFromRun = 1;
-    ctx_.CalcInterrupted = c.status < 0 ? 1 : 0;
     WaitCursor wait;
     const int length = GetRecordLength(40);
     if (length == 0) return;

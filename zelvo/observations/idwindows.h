@@ -73,7 +73,8 @@ class CIndentView final : public LineEditorView {
 public:
     // mode: the identification input, or the window of template "Observ1"
     // (the whole list, or a selection when Observatories|Select opens it).
-    CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, IndentMode mode);
+    // selectionText: the title of an observatory selection.
+    CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, IndentMode mode, std::string selectionText = {});
     ~CIndentView() override;
 
     void onInitialUpdate() override;
@@ -134,14 +135,12 @@ struct IdRunState {
 
 class CIndentResultView final : public RunResultView {
 public:
-    // Takes the last identification run (IdRun, IdRunSerial), the
-    // tolerances it was made with (Decl., R.A., arcsec) and its head (the
-    // records of "ide.hat" it wrote, the count of the lines it left out),
-    // which its export and its pages carry; without the head, the records
-    // of "ide.hat" as they stand when the window opens.
-    CIndentResultView(AppContext& ctx, Library& lib, std::array<double, 2> tolerance,
-                      std::optional<ResultHead> head = std::nullopt);
-    ~CIndentResultView() override;
+    // Made for its request: the identification run (its counters and
+    // serial), the tolerances it was made with (Decl., R.A., arcsec) and its
+    // head (the records of "ide.hat" it wrote, the count of the lines it
+    // left out), which its export and its pages carry; without the head,
+    // the records of "ide.hat" as they stand when the window opens.
+    CIndentResultView(AppContext& ctx, Library& lib, const WindowRequest& request = {});
 
     void onInitialUpdate() override;
 

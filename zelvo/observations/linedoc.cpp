@@ -70,8 +70,9 @@ std::string recordFileDamage(std::string_view bytes, int recordLength) {
     return {};
 }
 
-LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable)
-    : kind_(kind), key_(formatKey), ctx_(ctx), editable_(editable) {
+LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable,
+                                   std::string selectionText)
+    : kind_(kind), key_(formatKey), ctx_(ctx), editable_(editable), selectionText_(std::move(selectionText)) {
     onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
     onUpdateId(kIndicatorCaps, [this](fw::CommandUI& ui) {
         const int n = level_ >= 0 ? ctx_.RowCountStack[static_cast<std::size_t>(level_)] : ctx_.RowCount;
@@ -80,7 +81,7 @@ LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& 
     onUpdateId(kIndicatorOvr, [this](fw::CommandUI& ui) {
         const bool selection = kind_ == LineDocKind::Observatories && !editable_;
         ui.enable(selection);
-        if (selection) ui.setText(ctx_.SelectionText);
+        if (selection) ui.setText(selectionText_);
     });
 }
 

@@ -50,8 +50,10 @@ std::string recordFileDamage(std::string_view bytes, int recordLength);
 class LineListDocument final : public fw::LineDocument {
 public:
     // formatKey: the document's format (RecordFormatTable). ctx: the
-    // program-wide values the status panes show.
-    LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable = true);
+    // program-wide values the status panes show. A read-only observatory
+    // list is a selection, titled selectionText.
+    LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable = true,
+                     std::string selectionText = {});
     ~LineListDocument() override;
 
     LineDocKind kind() const { return kind_; }
@@ -75,6 +77,7 @@ private:
     int key_;
     AppContext& ctx_;
     bool editable_;
+    std::string selectionText_;
     int level_ = -1;
 };
 

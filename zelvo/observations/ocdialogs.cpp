@@ -526,8 +526,6 @@ bool SeparationModel::ok() {
         fw::message("The minimum value (0-C) must be positive");
         return false;
     }
-    ctx_.OcResultFromRun = 0;
-    ctx_.CalcInterrupted = 0;
     takeFields();
     return true;
 }

@@ -69,11 +69,11 @@ std::string ocStatusText(const std::string& headerText, int model, const OcAccur
 
 // ---- Input window ---------------------------------------------------------------------
 
-COCView::COCView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, OcChoices choices)
-    : LineEditorView(ctx, lib, dialogs, ocEditorFormat(std::clamp((ctx.ObservationTypeCode / 10) % 10, 1, 3))),
-      typeCode_(ctx.ObservationTypeCode),
+COCView::COCView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, OcChoices choices, const WindowRequest& request)
+    : LineEditorView(ctx, lib, dialogs, ocEditorFormat(std::clamp((request.observationType / 10) % 10, 1, 3))),
+      typeCode_(request.observationType),
       choices_(std::move(choices)),
-      headerText_(ctx.HeaderText) {
+      headerText_(request.header) {
     if (mainPlane() < 1 || mainPlane() > 3) typeCode_ = 111;
     ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
@@ -90,9 +90,6 @@ void COCView::showCaptions() {
 }
 
 void COCView::showHeader() {
-    // The header of the window last changed is the one a new window or a
-    // result window takes.
-    ctx_.HeaderText = headerText_;
     if (frame() != nullptr) frame()->setControlText(bars::kHeaderEdit, headerText_);
 }
 
@@ -125,7 +122,6 @@ void COCView::onDataType() {
     }
     rec->code = m.typeCode;
     if (!writeOcConfig(ctx_.WorkDir, *rec)) return;
-    ctx_.ObservationTypeCode = m.typeCode;
     typeCode_ = m.typeCode;
     // The lines stay as they are; their format, captions and check follow
     // the new main plane.
@@ -253,17 +249,17 @@ PrintPage layoutOcResultPage(int page, int pageWidth, int pageHeight, int linesP
     return out;
 }
 
-COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle, std::optional<ResultHead> head)
+COCResView::COCResView(AppContext& ctx, Library& lib, const WindowRequest& request)
     : RunResultView(
           ctx, lib,
-          head ? std::move(*head) : ResultHead{readOcHeader(ctx.WorkDir + std::string(files::kOcHeader)), {}, {}}),
-      key_(ctx.TaskCode > kTaskOcResult && ctx.TaskCode <= kTaskOcResult + 3
-               ? ctx.TaskCode - 6
-               : std::clamp((ctx.ObservationTypeCode / 10) % 10, 1, 3) + 3),
-      fromRun_(ctx.OcResultFromRun != 0),
-      title_(ctx.OcResultFromRun != 0 ? std::string("  ") : std::move(selectionTitle)),
+          request.head ? *request.head : ResultHead{readOcHeader(ctx.WorkDir + std::string(files::kOcHeader)), {}, {}}),
+      key_(request.taskCode > kTaskOcResult && request.taskCode <= kTaskOcResult + 3
+               ? request.taskCode - 6
+               : std::clamp((request.observationType / 10) % 10, 1, 3) + 3),
+      fromRun_(request.fromRun),
+      title_(request.fromRun ? std::string("  ") : request.selectionTitle),
       level_(takeRowCountLevel(ctx)) {
-    if (fromRun_) run_ = {ctx.OcRun, ctx.OcLastRun, ctx.OcRunSerial};
+    if (fromRun_) run_ = {request.counters, request.ocSetup, request.serial};
     ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
     // Save exports too: never over the work files that Continue and Separate
@@ -281,9 +277,6 @@ COCResView::COCResView(AppContext& ctx, Library& lib, std::string selectionTitle
 
 COCResView::~COCResView() {
     releaseRowCountLevel(ctx_, level_);
-    ctx_.OcResultFromRun = 1;
-    ctx_.CalcInterrupted = ctx_.OcRun.status < 0 ? 1 : 0;
-    if (ctx_.RowCountDepth == 0) ctx_.TaskCode = kTaskOcInput;
     if (MainFrame* mf = main_frame()) mf->ResetStatusPanes();
 }
 
@@ -313,9 +306,6 @@ void COCResView::OnContinue() {
         }))
         return;
     run_.counters = c;
-    ctx_.OcRun = c;
-    ctx_.OcResultFromRun = 1;
-    ctx_.CalcInterrupted = c.status < 0 ? 1 : 0;
     WaitCursor wait;
     const int length = GetRecordLength(key_);
     if (length == 0) return;

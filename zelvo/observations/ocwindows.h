@@ -41,7 +41,7 @@ inline constexpr int kOcInputMenu = 167;
 inline constexpr int kOcResultMenu = 165;
 }  // namespace cmd
 
-// The description of the O-C input window: HeaderText cut before an
+// The description of the O-C input window: headerText cut before an
 // "Accuracy" after its first character, the accuracy of the model (relSun
 // mark when withRelSun), then the orbit: "  Orbit: from data base of the
 // package " or the introduced orbit (a list file's name, trailing blanks
@@ -54,10 +54,9 @@ std::string ocStatusText(const std::string& headerText, int model, const OcAccur
 
 class COCView final : public LineEditorView {
 public:
-    // choices: the window's own, made by the template (the data type comes
-    // from ctx.ObservationTypeCode, the header from ctx.HeaderText of the
-    // task that opens the window).
-    COCView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, OcChoices choices);
+    // choices: the window's own, made by the template; the data type and
+    // the header come with the request of the task that opens the window.
+    COCView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, OcChoices choices, const WindowRequest& request);
 
     void onInitialUpdate() override;
     // The window's data type P C E and its main-plane digit.
@@ -140,20 +139,18 @@ public:
 struct OcRunState {
     RunCounters counters;
     OcRunSetup setup;
-    int serial = -1;  // OcRunSerial of the run
+    int serial = -1;  // the count of O-C runs (OcRunSerial) when it was made
 };
 
 class COCResView final : public RunResultView {
 public:
-    // Takes the program-wide values of the result being opened: TaskCode
-    // (its format key), OcResultFromRun (a run's result or a selection),
-    // and for a run the counters, settings and serial of the last O-C run.
-    // selectionTitle: the second title line of a selection (a run's is
-    // blank). head: the head of the run (for a selection, of the run it
-    // selects from); without it, the records of "omc.hat" as they stand
-    // when the window opens.
-    COCResView(AppContext& ctx, Library& lib, std::string selectionTitle = {},
-               std::optional<ResultHead> head = std::nullopt);
+    // Made for its request: the task code (its format key; else the main
+    // plane of the data type), a run's result or a selection, for a run its
+    // counters, settings and serial, for a selection its second title line
+    // (a run's is blank), and the head of the run (for a selection, of the
+    // run it selects from); without a head, the records of "omc.hat" as
+    // they stand when the window opens.
+    COCResView(AppContext& ctx, Library& lib, const WindowRequest& request = {});
     ~COCResView() override;
 
     void onInitialUpdate() override;

@@ -55,7 +55,6 @@ CUltPlateView::CUltPlateView(AppContext& ctx, Library& lib, TaskDialogs& dialogs
     ctx_.EditCommandEnabled = 1;
     ctx_.RowCount = 0;
     ctx_.CurrentRow = 0;
-    ctx_.ObservationTypeCode = 111;
     onCommandId(40014, [this] {
         if (LineListDocument* d = doc()) {
             deletePlateString(ctx_, *d, *this, shape().deleteFailure);

@@ -14,21 +14,9 @@
 #include "framework/printing.h"
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
+#include "zelvo/app/windowrequest.h"
 
 namespace zelvo {
-
-// The head of a run's result, as the run that made it left it: the records
-// of the task's head file that the run wrote (none when the file could not
-// be read), the lines of the typed single orbit an O-C run used (none for
-// the catalogue's orbits and for a file of orbits, whose records name it),
-// and the count of the lines the run left out ("Skipped lines: N"; empty for
-// none). A result window keeps its head, so that what it saves and prints,
-// and the selections made from it, describe its own run whatever ran since.
-struct ResultHead {
-    std::optional<std::vector<std::string>> records;
-    std::vector<std::string> orbit;
-    std::string skipped;
-};
 
 // The records of a run's work file, read in the record length of a format
 // key (each up to its first zero byte); never written back.

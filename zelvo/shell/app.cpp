@@ -133,128 +133,111 @@ TaskApp::~TaskApp() {
 }
 
 void TaskApp::registerTemplates() {
+    using Request = fw::OpenRequest;
     for (const TemplateInfo& t : kTemplates) {
         const auto frameClass = static_cast<FrameClass>(t.frameClass);
-        if (std::string_view(t.docName) == "Eph") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return makeEphemerisDocument(ctx_); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return makeEphemerisView(ctx_, lib_); }));
+        // Every window's frame takes its caption lines and header from the
+        // request it is opened with.
+        const auto frame = [this, frameClass](const Request& r) {
+            return new TaskChildFrame(frameClass, lib_, window_request(r));
+        };
+        const auto add = [&](fw::DocTemplate::DocumentFactory doc, fw::DocTemplate::ViewFactory view) {
+            addDocTemplate(
+                std::make_unique<fw::DocTemplate>(t.id, documentString(t), std::move(doc), frame, std::move(view)));
+        };
+        const std::string_view name(t.docName);
+        if (name == "Eph") {
+            add([](const Request& r) { return makeEphemerisDocument(window_request(r)); },
+                [this](const Request& r) { return makeEphemerisView(ctx_, lib_, window_request(r)); });
             continue;
         }
-        const std::string_view name(t.docName);
         if (name == "OC" || name == "Indent" || name == "Observ1" || name == "UltPla") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this, name] { return makeLineDocument(name); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this, name] { return makeLineView(name); }));
+            add([this, name](const Request& r) { return makeLineDocument(name, window_request(r)); },
+                [this, name](const Request& r) { return makeLineView(name, window_request(r)); });
             continue;
         }
         if (name == "IndRes") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [] { return std::make_unique<CIndentResultDoc>(); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<CIndentResultView>(ctx_, lib_, idTolerance_, openingHead()); }));
+            add([](const Request&) { return std::make_unique<CIndentResultDoc>(); },
+                [this](const Request& r) {
+                    return std::make_unique<CIndentResultView>(ctx_, lib_, window_request(r));
+                });
             continue;
         }
         if (name == "PlaLT") {
             // The plate object list: the records of a search's run.
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return std::make_unique<CPlateResultDoc>(openingPlate_); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<CPlateResultView>(ctx_); }));
+            add([](const Request& r) { return std::make_unique<CPlateResultDoc>(window_request(r).plate); },
+                [this](const Request&) { return std::make_unique<CPlateResultView>(ctx_); });
             continue;
         }
         if (name == "OCRes") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [] { return std::make_unique<COCResDoc>(); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return std::make_unique<COCResView>(ctx_, lib_, selectionTitle_, openingHead()); }));
+            add([](const Request&) { return std::make_unique<COCResDoc>(); },
+                [this](const Request& r) { return std::make_unique<COCResView>(ctx_, lib_, window_request(r)); });
             continue;
         }
         if (name == "Pict" || name == "PlaLi") {
             // The plate's objects: the plot and the object report, each of
             // the search's run it is opened on.
             const bool plot = name == "Pict";
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return std::make_unique<CPlateListDoc>(openingPlate_); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this, plot]() -> std::unique_ptr<fw::View> {
+            add([](const Request& r) { return std::make_unique<CPlateListDoc>(window_request(r).plate); },
+                [this, plot](const Request&) -> std::unique_ptr<fw::View> {
                     if (plot) return std::make_unique<CPlatePict>(ctx_, lib_);
                     return std::make_unique<CPlateListView>(ctx_);
-                }));
+                });
             continue;
         }
-        if (std::string_view(t.docName) == "Elements") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return makeElementsDocument(ctx_); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return makeElementsView(ctx_, lib_); }));
+        if (name == "Elements") {
+            add([this](const Request&) { return makeElementsDocument(ctx_); },
+                [this](const Request&) { return makeElementsView(ctx_, lib_); });
             continue;
         }
         if (name == "Orb") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [] { return makeOrbitDocument(); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return makeOrbitView(ctx_, lib_); }));
+            add([](const Request&) { return makeOrbitDocument(); },
+                [this](const Request&) { return makeOrbitView(ctx_, lib_); });
             continue;
         }
         if (name == "Histogram" || name == "Distribution") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [this] { return makeElementsDocument(ctx_); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this, name] { return name == "Histogram" ? makeHistogramView(ctx_) : makeDistributionView(ctx_); }));
+            add([this](const Request&) { return makeElementsDocument(ctx_); },
+                [this, name](const Request&) {
+                    return name == "Histogram" ? makeHistogramView(ctx_) : makeDistributionView(ctx_);
+                });
             continue;
         }
         if (name == "Trace") {
-            addDocTemplate(std::make_unique<fw::DocTemplate>(
-                t.id, documentString(t), [] { return makeTraceDocument(); },
-                [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-                [this] { return makeTraceView(ctx_, lib_); }));
+            add([](const Request&) { return makeTraceDocument(); },
+                [this](const Request&) { return makeTraceView(ctx_, lib_); });
             continue;
         }
         // The task documents and views of each template take the place of
         // these line lists as the tasks are added.
-        addDocTemplate(std::make_unique<fw::DocTemplate>(
-            t.id, documentString(t), [] { return std::make_unique<fw::LineDocument>(); },
-            [this, frameClass] { return new TaskChildFrame(frameClass, ctx_, lib_); },
-            [] { return std::make_unique<fw::LineListView>(); }));
+        add([](const Request&) { return std::make_unique<fw::LineDocument>(); },
+            [](const Request&) { return std::make_unique<fw::LineListView>(); });
     }
 }
 
-std::unique_ptr<fw::Document> TaskApp::makeLineDocument(std::string_view docName) {
+std::unique_ptr<fw::Document> TaskApp::makeLineDocument(std::string_view docName, const WindowRequest& r) {
     if (docName == "OC")
         return std::make_unique<LineListDocument>(LineDocKind::Observations,
-                                                  std::clamp((ctx_.ObservationTypeCode / 10) % 10, 1, 3), ctx_);
+                                                  std::clamp((r.observationType / 10) % 10, 1, 3), ctx_);
     if (docName == "Indent") return std::make_unique<LineListDocument>(LineDocKind::Identifications, 10, ctx_);
     if (docName == "UltPla") return std::make_unique<LineListDocument>(LineDocKind::Plates, 100, ctx_);
-    return std::make_unique<LineListDocument>(LineDocKind::Observatories, 200, ctx_, !openingSelection_);
+    return std::make_unique<LineListDocument>(LineDocKind::Observatories, 200, ctx_, !r.observatorySelection,
+                                              r.selectionText);
 }
 
-std::unique_ptr<fw::View> TaskApp::makeLineView(std::string_view docName) {
+std::unique_ptr<fw::View> TaskApp::makeLineView(std::string_view docName, const WindowRequest& r) {
     if (docName == "OC") {
         // Every new O-C window starts with the catalogue orbit, nodes, every
         // perturbing body, no relativistic term and the task record of the
         // working directory; the older windows keep theirs.
         OcChoices choices;
         choices.taskRecord = LoadOrbitTaskRecord(ctx_.WorkDir);
-        return std::make_unique<COCView>(ctx_, lib_, dialogs(), std::move(choices));
+        return std::make_unique<COCView>(ctx_, lib_, dialogs(), std::move(choices), r);
     }
     if (docName == "Indent") return std::make_unique<CIndentView>(ctx_, lib_, dialogs(), IndentMode::Identification);
     if (docName == "UltPla") return std::make_unique<CUltPlateView>(ctx_, lib_, dialogs());
     return std::make_unique<CIndentView>(
-        ctx_, lib_, dialogs(), openingSelection_ ? IndentMode::ObservatorySelection : IndentMode::ObservatoryList);
-}
-
-fw::Document* TaskApp::openResult(const char* docName, const std::string& path, ResultHead head) {
-    runHead_ = std::make_unique<ResultHead>(std::move(head));
-    fw::Document* d = openIn(docName, path);
-    runHead_.reset();
-    return d;
-}
-
-std::optional<ResultHead> TaskApp::openingHead() const {
-    return runHead_ ? std::optional<ResultHead>(*runHead_) : std::nullopt;
+        ctx_, lib_, dialogs(), r.observatorySelection ? IndentMode::ObservatorySelection : IndentMode::ObservatoryList,
+        r.selectionText);
 }
 
 bool TaskApp::initInstance() {

@@ -14,12 +14,12 @@
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
 #include "zelvo/app/mainframe.h"
+#include "zelvo/app/windowrequest.h"
 #include "zelvo/shell/qttaskdialogs.h"
 
 namespace zelvo {
 
 struct BatchCheck;
-struct ResultHead;
 struct PlateSearchRun;
 
 class CCalcProgressDlg;
@@ -94,25 +94,21 @@ public:
 private:
     void registerTemplates();
     // The line documents and views of the templates "OC", "Indent",
-    // "Observ1" and "UltPla".
-    std::unique_ptr<fw::Document> makeLineDocument(std::string_view docName);
-    std::unique_ptr<fw::View> makeLineView(std::string_view docName);
+    // "Observ1" and "UltPla", made for the request they are opened with.
+    std::unique_ptr<fw::Document> makeLineDocument(std::string_view docName, const WindowRequest& r);
+    std::unique_ptr<fw::View> makeLineView(std::string_view docName, const WindowRequest& r);
     // Replaces the status panes; false when the bar refuses the set.
     bool setPanes(const std::vector<int>& ids);
-    // Opens path (empty: a new document) in the first template named docName.
-    fw::Document* openIn(const char* docName, const std::string& path);
-    // Opens a run's result window (template docName) with the head of the
-    // run it shows.
-    fw::Document* openResult(const char* docName, const std::string& path, ResultHead head);
-    // The head a result window is made with: the run's while openResult
-    // opens it, else none.
-    std::optional<ResultHead> openingHead() const;
+    // Opens path (empty: a new document) in the first template named
+    // docName, the window made for request.
+    fw::Document* openIn(const char* docName, const std::string& path, WindowRequest request = {});
     void restoreWorkDir();
     // The plate search shared by Object list and Plot of plate.
     void plateSearch(bool objectList);
     // Opens a window of a plate search's run in the template docName (on
-    // "result.pl4", by name: the window shows the run); its window, or null.
-    fw::ChildFrame* openPlate(const char* docName, std::shared_ptr<const PlateSearchRun> run);
+    // "result.pl4", by name: the window shows the run of request); its
+    // window, or null.
+    fw::ChildFrame* openPlate(const char* docName, WindowRequest request);
     // Opens the object list of a plate search's run with the plate's
     // description; its window, or null.
     fw::ChildFrame* openPlateObjectList(std::shared_ptr<const PlateSearchRun> run);
@@ -128,22 +124,6 @@ private:
     Library& lib_;
     // The run of the last plate search.
     std::shared_ptr<const PlateSearchRun> lastPlate_;
-    // Set while a window of a plate search opens: the run its document
-    // shows (without it the document reads the files as they stand).
-    std::shared_ptr<const PlateSearchRun> openingPlate_;
-    // Set while Observatories|Select opens its selection: the "Observ1"
-    // document and view made then are the selection's (read-only), any
-    // other is the whole list's.
-    bool openingSelection_ = false;
-    // The Decl. and R.A. tolerances (arcsec) of the last identification,
-    // which its result window is made with.
-    std::array<double, 2> idTolerance_{};
-    // The second title line of the O-C selection that Separate opens.
-    std::string selectionTitle_;
-    // Set while Calculate O-C, Separate or Identify opens its result window:
-    // the head of the run the window shows (without it the window takes the
-    // task's head file as it stands).
-    std::unique_ptr<ResultHead> runHead_;
     QtTaskDialogs qtDialogs_;
     TaskDialogs* dialogs_ = &qtDialogs_;
     std::unique_ptr<CCalcProgressDlg> progressDlg_;

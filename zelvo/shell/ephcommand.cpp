@@ -10,7 +10,7 @@
 
 namespace zelvo {
 
-// "HeaderText" of an ephemeris result: the first line of "eph.hat" without
+// The header of an ephemeris result: the first line of "eph.hat" without
 // its leading blanks, CR LF, the second without its trailing blanks, and a
 // pointer to Task Info when restrictions were set. Empty after the message
 // when the header cannot be read.
@@ -38,15 +38,22 @@ void TaskApp::OnTasksEphemerides() {
         if (frame() != nullptr) frame()->ResetStatusPanes();
         return;
     }
+    // The result window is opened for the set-up that made its run.
+    const eph::TaskDescription& d = dlg.setup().description;
+    WindowRequest request;
+    request.taskCode = d.taskCode;
+    request.formatKey = d.formatKey;
+    request.selectionText = d.selectionText;
+    request.taskInfo = d.taskInfo;
     if (resultOpener_ == nullptr) {
         // The program's own window: it reads the header and keeps the run's
         // counters for its Continue.
-        OpenEphemerisResult(*this, ctx_, ctx_.EphRun);
+        OpenEphemerisResult(*this, ctx_, ctx_.EphRun, std::move(request));
         return;
     }
-    ctx_.HeaderText = ephemerisHeaderText(ctx_.SelectionText);
+    request.header = ephemerisHeaderText(request.selectionText);
     ctx_.EphemerisMode = true;
-    resultOpener_->openEphemerisResult(result);
+    resultOpener_->openEphemerisResult(result, request);
 }
 
 }  // namespace zelvo

@@ -120,14 +120,21 @@ std::optional<ActiveList> active_list(fw::MainFrame* mf) {
     return a;
 }
 
+// The request of a plate search's window: the run it shows.
+WindowRequest plateRequest(std::shared_ptr<const PlateSearchRun> run) {
+    WindowRequest r;
+    r.plate = std::move(run);
+    return r;
+}
+
 }  // namespace
 
 bool TaskApp::setPanes(const std::vector<int>& ids) { return frame() != nullptr && frame()->setIndicators(ids); }
 
-fw::Document* TaskApp::openIn(const char* docName, const std::string& path) {
+fw::Document* TaskApp::openIn(const char* docName, const std::string& path, WindowRequest request) {
     fw::DocTemplate* t = findTemplate(docName);
     if (t == nullptr) return nullptr;
-    return openDocumentFile(*t, path);
+    return openDocumentFile(*t, path, fw::OpenRequest(std::move(request)));
 }
 
 void TaskApp::restoreWorkDir() { restore_work_dir(ctx_.WorkDir); }
@@ -186,8 +193,9 @@ void TaskApp::OnTasksPlates() {
     ctx_.PlateFilePath = *path;
     if (!createIfMissing(*path)) return;
     restoreWorkDir();
-    ctx_.TaskCode = kTaskPlates;
-    openIn("UltPla", ctx_.PlateFilePath);
+    WindowRequest request;
+    request.taskCode = kTaskPlates;
+    openIn("UltPla", ctx_.PlateFilePath, std::move(request));
 }
 
 void TaskApp::plateSearch(bool objectList) {
@@ -238,7 +246,7 @@ void TaskApp::plateSearch(bool objectList) {
         readPlateSearchRun(ctx_.WorkDir + std::string(files::kPlateResult), line));
     if (objectList) {
         openPlateObjectList(lastPlate_);
-    } else if (fw::ChildFrame* plot = openPlate("Pict", lastPlate_)) {
+    } else if (fw::ChildFrame* plot = openPlate("Pict", plateRequest(lastPlate_))) {
         // The plate list window the search came from holds back its Plot
         // of plate while this plot is open.
         if (auto* plates = dynamic_cast<CUltPlateView*>(a->view)) plates->setPlot(plot);
@@ -260,26 +268,24 @@ void TaskApp::OnResultPlatePlot() {
     }
     std::shared_ptr<const PlateSearchRun> run = list != nullptr ? list->run() : lastPlate_;
     WaitCursor wait;
-    fw::ChildFrame* plot = openPlate("Pict", std::move(run));
+    fw::ChildFrame* plot = openPlate("Pict", plateRequest(std::move(run)));
     if (plot != nullptr && list != nullptr) list->setPlot(plot);
 }
 
-fw::ChildFrame* TaskApp::openPlate(const char* docName, std::shared_ptr<const PlateSearchRun> run) {
-    openingPlate_ = std::move(run);
-    fw::Document* d = openIn(docName, ctx_.WorkDir + std::string(files::kPlateResult));
-    openingPlate_.reset();
+fw::ChildFrame* TaskApp::openPlate(const char* docName, WindowRequest request) {
+    fw::Document* d = openIn(docName, ctx_.WorkDir + std::string(files::kPlateResult), std::move(request));
     return d != nullptr ? mainFrame()->activeChildFrame() : nullptr;
 }
 
 fw::ChildFrame* TaskApp::openPlateObjectList(std::shared_ptr<const PlateSearchRun> run) {
     // The plate's description: the first two records of the search's head.
-    ctx_.HeaderText.clear();
+    WindowRequest request = plateRequest(run);
     if (run != nullptr && run->head)
-        ctx_.HeaderText = run->description();
+        request.header = run->description();
     else
         fw::message("Warning: header file not found");
-    ctx_.TaskCode = kTaskPlateList;
-    return openPlate("PlaLT", std::move(run));
+    request.taskCode = kTaskPlateList;
+    return openPlate("PlaLT", std::move(request));
 }
 
 void TaskApp::OnPlotObjectList() {
@@ -314,13 +320,17 @@ void TaskApp::OnTasksObservatories() {
         lib_.obsba1();
         if (!lib_.lastError().empty()) return;
     }
-    ctx_.SelectionText.clear();
-    ctx_.TaskCode = kTaskObservatories;
-    openIn("Observ1", ctx_.ObservatoryFilePath);
+    WindowRequest request;
+    request.taskCode = kTaskObservatories;
+    openIn("Observ1", ctx_.ObservatoryFilePath, std::move(request));
 }
 
 void TaskApp::OnObservatoriesSelect() {
-    ctx_.SelectionText = "Selection by ";
+    // The selection window is the selection's (read-only), with its title.
+    WindowRequest request;
+    request.taskCode = kTaskObservatories;
+    request.observatorySelection = true;
+    request.selectionText = "Selection by ";
     const std::optional<ObsChoice> choice = dialogs().observatoryChoice();
     if (!choice) return;
     int mode = 0;
@@ -328,11 +338,11 @@ void TaskApp::OnObservatoriesSelect() {
     if (choice->choice == 1) {
         mode = 2;
         text = choice->fragment;
-        ctx_.SelectionText += "fragment '" + text + "'";
+        request.selectionText += "fragment '" + text + "'";
     } else if (choice->choice == 0) {
         mode = 1;
         text = choice->number;
-        ctx_.SelectionText += "number " + text;
+        request.selectionText += "number " + text;
     } else {
         return;
     }
@@ -371,10 +381,7 @@ void TaskApp::OnObservatoriesSelect() {
     }
     WaitCursor wait;
     ctx_.EditCommandEnabled = 0;
-    ctx_.TaskCode = kTaskObservatories;
-    openingSelection_ = true;
-    openIn("Observ1", result);
-    openingSelection_ = false;
+    openIn("Observ1", result, std::move(request));
 }
 
 // Observatories|Calculate: the parallax calculation, starting from the
@@ -402,16 +409,16 @@ void TaskApp::OnTasksIdentifications() {
     const std::optional<std::string> path = fw::fileDialogs().ask(desc);
     if (!path) return;
     ctx_.IdentFilePath = *path;
-    ctx_.IdRun.status = 0;
     if (!createIfMissing(*path)) return;
     restoreWorkDir();
-    ctx_.TaskCode = kTaskIdInput;
-    openIn("Indent", ctx_.IdentFilePath);
+    WindowRequest request;
+    request.taskCode = kTaskIdInput;
+    openIn("Indent", ctx_.IdentFilePath, std::move(request));
 }
 
 void TaskApp::OnIdentificationIdentify() {
     if (!inputHasLines(ctx_.IdentFilePath)) return;
-    RunCounters& run = ctx_.IdRun;
+    RunCounters run;
     run.first = 1;
     run.last = 0;
     BatchCheck batch;
@@ -421,7 +428,6 @@ void TaskApp::OnIdentificationIdentify() {
     const auto tol = dialogs().tolerance("  30.0", "  30.0");
     if (!tol) return;
     const double ra = text_value(tol->first), decl = text_value(tol->second);
-    idTolerance_ = {decl, ra};
     WaitCursor wait;
     if (!createEmpty(ctx_.WorkDir + std::string(files::kIdResult))) return;
     run.status = 0;
@@ -432,13 +438,17 @@ void TaskApp::OnIdentificationIdentify() {
         fw::message("A calculation is in progress.");
         return;
     }
-    ctx_.OcResultFromRun = 1;
-    ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
-    ctx_.TaskCode = kTaskIdResult;
-    reportSkippedLines(batch, ctx_.HeaderText);
-    // The window keeps the head of its run: what the run wrote and the lines
-    // it left out.
-    openResult("IndRes", ctx_.WorkDir + std::string(files::kIdResult), idRunHead(ctx_.WorkDir, batch.summary()));
+    // The window keeps its run: its counters and tolerances, and its head,
+    // what the run wrote and the lines it left out.
+    WindowRequest request;
+    request.taskCode = kTaskIdResult;
+    request.fromRun = true;
+    request.counters = run;
+    request.serial = ctx_.IdRunSerial;
+    request.tolerance = {decl, ra};
+    request.head = idRunHead(ctx_.WorkDir, batch.summary());
+    reportSkippedLines(batch, request.header);
+    openIn("IndRes", ctx_.WorkDir + std::string(files::kIdResult), std::move(request));
 }
 
 // Tasks|O - C: a usable OC1.cfg, then the observation file in the O-C input
@@ -462,14 +472,15 @@ void TaskApp::OnTasksOc() {
     const std::optional<std::string> path = fw::fileDialogs().ask(desc);
     if (!path) return;
     ctx_.OcFilePath = *path;
-    ctx_.OcRun.status = 0;
-    ctx_.ObservationTypeCode = rec->code;
     if (!createIfMissing(*path)) return;
-    ctx_.HeaderText = ocHeaderText(rec->code);
+    // The window's data type and header: those of the configuration.
+    WindowRequest request;
+    request.taskCode = kTaskOcInput;
+    request.observationType = rec->code;
+    request.header = ocHeaderText(rec->code);
     restoreWorkDir();
     ctx_.EphemerisMode = false;
-    ctx_.TaskCode = kTaskOcInput;
-    openIn("OC", ctx_.OcFilePath);
+    openIn("OC", ctx_.OcFilePath, std::move(request));
 }
 
 namespace {
@@ -534,18 +545,21 @@ void TaskApp::OnOcCalculate() {
         fw::message("A calculation is in progress.");
         return;
     }
-    ctx_.OcRun = run;
-    ctx_.OcLastRun = setup;
-    ctx_.OcResultFromRun = 1;
-    ctx_.ObservationTypeCode = code;
-    ctx_.TaskCode = kTaskOcResult + plane;
-    ctx_.CalcInterrupted = run.status < 0 ? 1 : 0;
+    // The window keeps its run: its counters, settings and serial, and its
+    // head, what the run wrote, the orbit typed for it and the lines it
+    // left out.
+    WindowRequest request;
+    request.taskCode = kTaskOcResult + plane;
+    request.observationType = code;
+    request.fromRun = true;
+    request.counters = run;
+    request.ocSetup = setup;
+    request.serial = ctx_.OcRunSerial;
+    request.head =
+        ResultHead{readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), std::move(orbitLines), batch.summary()};
     reportSkippedLines(batch, header);
-    ctx_.HeaderText = header;
-    // The window keeps the head of its run: what the run wrote, the orbit
-    // typed for it and the lines it left out.
-    openResult("OCRes", ctx_.WorkDir + std::string(files::kOcResult),
-               {readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), std::move(orbitLines), batch.summary()});
+    request.header = std::move(header);
+    openIn("OCRes", ctx_.WorkDir + std::string(files::kOcResult), std::move(request));
 }
 
 void TaskApp::OnOcSeparate() {
@@ -562,7 +576,6 @@ void TaskApp::OnOcSeparate() {
     start.code = rec->observatory;
     start.lower = rec->lowerLimit;
     start.upper = rec->upperLimit;
-    const int interruptedBefore = ctx_.CalcInterrupted;
     const std::optional<SeparationChoice> sep = dialogs().separation(start, ctx_, lib_);
     if (!sep) return;
     const int observatory = IsBlankText(sep->code) ? -1 : sep->observatory;
@@ -571,12 +584,8 @@ void TaskApp::OnOcSeparate() {
     const bool lowerMissing = IsBlankText(sep->lower) || SeparationModel::isNoLowerLimit(sep->lower);
     const double upper = upperMissing ? 1.0e26 : text_value(sep->upper);
     const double lower = lowerMissing ? -1.0 : text_value(sep->lower);
-    if (sep->separation == 0) {
-        // Nothing was separated: a stopped run can still be continued.
-        ctx_.OcResultFromRun = 1;
-        ctx_.CalcInterrupted = interruptedBefore;
-        return;
-    }
+    // Nothing separated: a stopped run can still be continued.
+    if (sep->separation == 0) return;
     rec->separation = sep->separation;
     rec->oneObservatory = sep->oneObservatory;
     rec->lowerLimitOn = rec->limitsOn = sep->limits;
@@ -596,6 +605,9 @@ void TaskApp::OnOcSeparate() {
     fw::ChildFrame* f = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
     auto* source = f != nullptr ? dynamic_cast<COCResView*>(f->view()) : nullptr;
     if (source != nullptr && !source->fromRun()) source = nullptr;
+    const auto* sourceFrame = source != nullptr ? dynamic_cast<const TaskChildFrame*>(f) : nullptr;
+    const int sourceTask = sourceFrame != nullptr ? sourceFrame->taskCode() : kTaskOcResult + 1;
+    const int sourceType = source != nullptr ? source->run().setup.code : 111;
     // The selection describes the run it selects from: that window's head.
     ResultHead head = source != nullptr
                           ? source->resultHead()
@@ -621,32 +633,30 @@ void TaskApp::OnOcSeparate() {
     }
     // A refused run file has been reported with its reason: it is not a
     // selection that nothing met.
-    if (!lib_.lastError().empty()) {
-        ctx_.OcResultFromRun = 1;
-        return;
-    }
+    if (!lib_.lastError().empty()) return;
     if (count == 0) {
         fw::message("No string meets the requirements");
-        ctx_.OcResultFromRun = 1;
         return;
     }
-    ctx_.HeaderText.clear();
-    selectionTitle_.clear();
-    if (ctx_.OcResultFromRun == 0) {
-        selectionTitle_ = "  ";
-        if (sep->oneObservatory != 0 && observatory != -1) selectionTitle_ += "Observatory number " + sep->code;
-        if (sep->limits != 0) {
-            if (!lowerMissing) selectionTitle_ += "  abs(O-C)>=" + sep->lower;
-            if (!upperMissing) selectionTitle_ += "  abs(O-C)<=" + sep->upper;
-        }
+    // The selection window: the format of the run it selects from, the
+    // conditions as its title, and that run's head.
+    WindowRequest request;
+    request.taskCode = source != nullptr ? sourceTask : kTaskOcResult + (rec->code / 10) % 10;
+    request.observationType = source != nullptr ? sourceType : rec->code;
+    std::string& title = request.selectionTitle = "  ";
+    if (sep->oneObservatory != 0 && observatory != -1) title += "Observatory number " + sep->code;
+    if (sep->limits != 0) {
+        if (!lowerMissing) title += "  abs(O-C)>=" + sep->lower;
+        if (!upperMissing) title += "  abs(O-C)<=" + sep->upper;
     }
     if (head.records) {
         const std::string first = head.records->empty() ? std::string() : head.records->front();
-        ctx_.HeaderText += first.substr(0, 68) + "\r\n" + selectionTitle_;
+        request.header = first.substr(0, 68) + "\r\n" + title;
     } else {
         fw::message("Warning: head file not found");
     }
-    openResult("OCRes", ctx_.WorkDir + std::string(files::kOcSelection), std::move(head));
+    request.head = std::move(head);
+    openIn("OCRes", ctx_.WorkDir + std::string(files::kOcSelection), std::move(request));
 }
 
 }  // namespace zelvo
