@@ -580,14 +580,15 @@ TEST(DistributionDrawing, PointsOfTheFieldAndTheBox) {
     std::vector<std::string> texts;
     for (const auto& op : of_kind(dc, fw::DrawOp::Kind::Text)) texts.push_back(op.text);
     const std::string pad(14, ' ');
-    ASSERT_GE(texts.size(), 5u);
-    EXPECT_EQ(
-        std::vector<std::string>(texts.begin(), texts.begin() + 5),
-        (std::vector<std::string>{"X: a" + pad + "min = 2.0000000, max = 4.0000000",
-                                  "Y: G" + pad + "min = 0.00, max = 0.50", "Records number: 3", "Y [ G ]", "X [ a ]"}));
+    // The point without an X is said apart from those drawn.
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
+              (std::vector<std::string>{"X: a" + pad + "min = 2.0000000, max = 4.0000000",
+                                        "Y: G" + pad + "min = 0.00, max = 0.50", "Records number: 3",
+                                        "Records without a value: 1", "Y [ G ]", "X [ a ]"}));
     // The axes carry their values: both ends of each.
     for (const char* value : {"2.0", "4.0", "0.00", "0.50"})
-        EXPECT_NE(std::find(texts.begin() + 5, texts.end(), value), texts.end()) << value;
+        EXPECT_NE(std::find(texts.begin() + 6, texts.end(), value), texts.end()) << value;
 
     // 3-D: the two faces, in the proportions of the box.
     fw::RecordingDc dc3({640, 480, 96, 96});
