@@ -803,6 +803,12 @@ TEST(MissingValues, QueriesStatisticsAndPlotsLeaveOutWhatTheCatalogueDoesNotGive
         EXPECT_EQ(l->taskInfo()[1], c.infoLine);
     }
 
+    // A condition on a function of H: the comets without H have no value.
+    auto byFunction = listOf(kFunction, kUpper, 0, 1000, kCodeOppositionMagnitude);
+    EXPECT_EQ(byFunction->count(), 4);
+    EXPECT_EQ(byFunction->taskInfo()[1],
+              "Records: 4;  Function: H+5*lg(a(a-1))\nLeft out without a value of H+5*lg(a(a-1)): 2");
+
     // The whole list: the H and G columns and the derived H + 5 lg(a(a-1))
     // have no value for the two comets without magnitude, and sort after
     // every number either way.

@@ -265,9 +265,16 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
     if (!active) return;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < items_.size(); ++k) {
-        const bool pass = code == kCodeCommensurability ? rowPassesText(fn, items_[k].derivedText())
-                                                        : rowPassesNumber(fn, items_[k].value);
-        if (pass) items_[kept++] = items_[k];
+        const bool numeric = code != kCodeCommensurability;
+        const bool pass = numeric ? rowPassesNumber(fn, items_[k].value) : rowPassesText(fn, items_[k].derivedText());
+        if (pass) {
+            items_[kept++] = items_[k];
+        } else if (numeric && fn.flags != 0 && std::isnan(items_[k].value)) {
+            // A function that has no value for the object (H + 5 lg a(a-1)
+            // without H) meets no condition.
+            ++withoutValue_;
+            withoutValueRows_ |= 1u << kFunction;
+        }
     }
     items_.resize(kept);
 }
@@ -358,10 +365,10 @@ std::array<std::string, 3> ElementList::taskInfo() const {
 
 std::string ElementList::withoutValueText() const {
     std::string fields;
-    for (int k = kH; k <= kA; ++k) {
+    for (int k = kH; k <= kFunction; ++k) {
         if ((withoutValueRows_ & (1u << k)) == 0) continue;
         if (!fields.empty()) fields += ", ";
-        fields += QueryRowLabels[k];
+        fields += k == kFunction ? trimBlanks(DerivedElementNames[derivedCode()]) : std::string(QueryRowLabels[k]);
     }
     return "Left out without a value of " + fields + ": " + std::to_string(withoutValue_);
 }

@@ -129,10 +129,10 @@ public:
     // The three lines of Task Info: the filter, the records and function,
     // the object list (empty lines are not shown).
     std::array<std::string, 3> taskInfo() const;
-    // The objects that the query left out while a field it sets a condition
-    // on has no value for them (H of a comet without magnitude), and the
-    // line of Task Info that says so, naming those fields ("Left out without
-    // a value of H: 245").
+    // The objects that the query left out while a field or the function it
+    // sets a condition on has no value for them (H of a comet without
+    // magnitude), and the line of Task Info that says so, naming those
+    // fields ("Left out without a value of H: 245").
     int withoutValueCount() const { return withoutValue_; }
     std::string withoutValueText() const;
     // The derived text of a row for output: its first 14 characters without
