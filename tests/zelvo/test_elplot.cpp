@@ -580,14 +580,15 @@ TEST(DistributionDrawing, PointsOfTheFieldAndTheBox) {
     std::vector<std::string> texts;
     for (const auto& op : of_kind(dc, fw::DrawOp::Kind::Text)) texts.push_back(op.text);
     const std::string pad(14, ' ');
-    ASSERT_GE(texts.size(), 5u);
-    EXPECT_EQ(
-        std::vector<std::string>(texts.begin(), texts.begin() + 5),
-        (std::vector<std::string>{"X: a" + pad + "min = 2.0000000, max = 4.0000000",
-                                  "Y: G" + pad + "min = 0.00, max = 0.50", "Records number: 3", "Y [ G ]", "X [ a ]"}));
+    // The point without an X is said apart from those drawn.
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
+              (std::vector<std::string>{"X: a" + pad + "min = 2.0000000, max = 4.0000000",
+                                        "Y: G" + pad + "min = 0.00, max = 0.50", "Records number: 3",
+                                        "Records without a value: 1", "Y [ G ]", "X [ a ]"}));
     // The axes carry their values: both ends of each.
     for (const char* value : {"2.0", "4.0", "0.00", "0.50"})
-        EXPECT_NE(std::find(texts.begin() + 5, texts.end(), value), texts.end()) << value;
+        EXPECT_NE(std::find(texts.begin() + 6, texts.end(), value), texts.end()) << value;
 
     // 3-D: the two faces, in the proportions of the box.
     fw::RecordingDc dc3({640, 480, 96, 96});
@@ -728,6 +729,183 @@ TEST(DistributionCommand, PointsInListOrderAndLimitsFromTheData) {
     EXPECT_EQ(flat->DistZElement, 1);
     EXPECT_EQ(flat->DistProjection, 0);
     for (const DistPoint& p : flat->DistPoints) EXPECT_EQ(p.z, 0);
+}
+
+// A value the catalogue does not give (the H of a comet without magnitude,
+// and its G, which the package writes as 0) takes no part in a query, a
+// statistic or a plot of that field, and the windows say how many were left
+// out. A real H of 0.00 and a G left out of the slope list ("  X", the usual
+// 0.15) are values and count.
+TEST(MissingValues, QueriesStatisticsAndPlotsLeaveOutWhatTheCatalogueDoesNotGive) {
+    zeltest::FixtureCatalogue cat;
+    cat.write(
+        {
+            {"1P/Halley", " 5.50", "10.00", 10, 20, 30, 162.2, 0.967, 17.9},
+            {"C/1995 O1", "     ", " 0.00", 10, 20, 30, 89.4, 0.995, 186.0},
+            {"29P/Schwassmann-W", "11.00", " 0.00", 10, 20, 30, 9.4, 0.04, 6.0},
+            {"C/2020 F3", "     ", " 0.00", 10, 20, 30, 128.9, 0.999, 270.0},
+            {"Vesta", " 3.20", std::nullopt, 26.8, 151.5, 103.7, 7.1, 0.09, 2.36},
+            {"D/1993 F2", " 0.00", " 8.00", 10, 20, 30, 6.0, 0.21, 6.8},
+        },
+        6);
+    zeltest::FakeLibrary lib;
+    auto cache = std::make_shared<CatalogueCache>();
+    ASSERT_TRUE(cache->openOrBuild(cat.settings()));
+    const auto listOf = [&](Row row, std::uint8_t flags, double lower, double upper, int code = 0) {
+        ElementListSetup s;
+        s.numbered = 6;
+        s.derived.catalogueEpochJd = 2461000.5;
+        s.query.QueryFunctionCode = code;
+        QueryRow& r = s.query.rows[static_cast<std::size_t>(row)];
+        r.flags = flags;
+        r.lower = lower;
+        r.upper = upper;
+        return std::make_unique<ElementList>(cache, s, lib);
+    };
+    const auto namesOf = [](ElementList& l) {
+        std::vector<std::string> out;
+        for (int row = 0; row < l.count(); ++row) out.push_back(l.cellText(row, kColumnName));
+        return out;
+    };
+
+    // Queries.
+    struct QueryCase {
+        const char* what;
+        Row row;
+        std::uint8_t flags;
+        double lower, upper;
+        std::vector<std::string> listed;
+        std::string infoLine;
+    };
+    const QueryCase queries[] = {
+        {"H <= 6",
+         kH,
+         kUpper,
+         0,
+         6,
+         {"1P/Halley", "Vesta", "D/1993 F2"},
+         "Records: 3;\nLeft out without a value of H: 2"},
+        {"H >= 10", kH, kLower, 10, 0, {"29P/Schwassmann-W"}, "Records: 1;\nLeft out without a value of H: 2"},
+        {"0 <= H <= 20",
+         kH,
+         kLower | kUpper | kJoined,
+         0,
+         20,
+         {"1P/Halley", "29P/Schwassmann-W", "Vesta", "D/1993 F2"},
+         "Records: 4;\nLeft out without a value of H: 2"},
+        {"G <= 1", kG, kUpper, 0, 1, {"29P/Schwassmann-W", "Vesta"}, "Records: 2;\nLeft out without a value of G: 2"},
+        {"e <= 0.5", kE, kUpper, 0, 0.5, {"29P/Schwassmann-W", "Vesta", "D/1993 F2"}, "Records: 3;"},
+    };
+    for (const QueryCase& c : queries) {
+        SCOPED_TRACE(c.what);
+        auto l = listOf(c.row, c.flags, c.lower, c.upper);
+        EXPECT_EQ(namesOf(*l), c.listed);
+        EXPECT_EQ(l->taskInfo()[1], c.infoLine);
+    }
+
+    // A condition on a function of H: the comets without H have no value.
+    auto byFunction = listOf(kFunction, kUpper, 0, 1000, kCodeOppositionMagnitude);
+    EXPECT_EQ(byFunction->count(), 4);
+    EXPECT_EQ(byFunction->taskInfo()[1],
+              "Records: 4;  Function: H+5*lg(a(a-1))\nLeft out without a value of H+5*lg(a(a-1)): 2");
+
+    // The whole list: the H and G columns and the derived H + 5 lg(a(a-1))
+    // have no value for the two comets without magnitude, and sort after
+    // every number either way.
+    auto all = listOf(kH, 0, 0, 0, kCodeOppositionMagnitude);
+    ASSERT_EQ(all->count(), 6);
+    for (int row : {1, 3}) {
+        EXPECT_TRUE(std::isnan(all->value(row, 2)));
+        EXPECT_TRUE(std::isnan(all->value(row, 3)));
+        EXPECT_FALSE(std::isfinite(all->value(row, kColumnDerived)));
+    }
+    EXPECT_EQ(all->value(5, 2), 0.0);  // a real H of 0.00
+    EXPECT_NEAR(all->value(2, kColumnDerived), 11 + 5 * std::log10(5 * 6.0), 1e-9);
+    for (bool up : {true, false}) {
+        all->sort(2, up);
+        EXPECT_EQ(all->cellText(4, kColumnName), "C/1995 O1");
+        EXPECT_EQ(all->cellText(5, kColumnName), "C/2020 F3");
+        EXPECT_EQ(all->cellText(0, kColumnName), up ? "D/1993 F2" : "29P/Schwassmann-W");
+    }
+    all = listOf(kH, 0, 0, 0);
+
+    // The histograms of H and of G: the four values each, counted apart.
+    struct HistCase {
+        int selection;
+        HistLimitTexts texts;
+        std::string proposedMin, proposedMax;
+        std::vector<std::int32_t> bins;
+        double mean, median;
+    };
+    const HistCase hists[] = {
+        // H: 0, 3.2, 5.5, 11 in [0, 12) by 4.
+        {0, {"0", "12", "4"}, "0.00", "11.00", {2, 1, 1}, (0 + 3.2 + 5.5 + 11) / 4, (3.2 + 5.5) / 2},
+        // G: 10, 0, 0.15 (the usual slope of "  X"), 8 in [0, 10] by 5.
+        {1, {"0", "10", "5"}, "0.00", "10.00", {2, 2}, (10 + 0 + 0.15 + 8) / 4, (0.15 + 8) / 2},
+    };
+    for (const HistCase& c : hists) {
+        SCOPED_TRACE(c.selection);
+        HistogramDialogs d;
+        HistLimitTexts proposed;
+        d.element = [&](int) -> std::optional<int> { return c.selection; };
+        d.limits = [&](HistLimitTexts& t, const std::string&) {
+            proposed = t;
+            t = c.texts;
+            return fw::kIdOk;
+        };
+        d.message = [](const std::string& m) { ADD_FAILURE() << m; };
+        const auto r = prepareHistogram(*all, d);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(proposed.min, c.proposedMin);
+        EXPECT_EQ(proposed.max, c.proposedMax);
+        EXPECT_EQ(r->HistRecordCount, 4);
+        EXPECT_EQ(r->HistWithoutValue, 2);
+        EXPECT_EQ(r->HistBinCounts, c.bins);
+        EXPECT_NEAR(r->HistMean, c.mean, 1e-12);
+        EXPECT_NEAR(r->HistMedian, c.median, 1e-12);
+
+        // The window says it on a line of its own under the statistics.
+        HistogramPlot plot{*r, layoutHistogram(*r)};
+        fw::RecordingDc dc({800, 600, 96, 96});
+        drawHistogram(dc, plot, kHistDefaultColors, plotDefaultFont(), false, {800, 600});
+        std::vector<std::string> texts;
+        for (const auto& op : of_kind(dc, fw::DrawOp::Kind::Text)) texts.push_back(op.text);
+        const auto records = std::find_if(texts.begin(), texts.end(),
+                                          [](const std::string& t) { return t.rfind("Records number: 4,", 0) == 0; });
+        ASSERT_NE(records, texts.end());
+        ASSERT_NE(records + 1, texts.end());
+        EXPECT_EQ(*(records + 1), "Records without a value: 2");
+    }
+
+    // The distribution of H over a: the four points with an H, the legend
+    // says how many have none; with every value there it says nothing.
+    for (int yAxis : {0, 6}) {
+        SCOPED_TRACE(yAxis);
+        DistributionDialogs d;
+        d.axes = [&](int) -> std::optional<std::array<int, 3>> { return std::array<int, 3>{8, yAxis, -1}; };
+        DistLimits proposed;
+        d.limits = [&](DistLimits& l, int&, bool, const std::array<std::string, 3>&) {
+            proposed = l;
+            return fw::kIdOk;
+        };
+        const auto r = prepareDistribution(*all, d);
+        ASSERT_TRUE(r);
+        const int without = yAxis == 0 ? 2 : 0;
+        EXPECT_EQ(r->withoutValue(), without);
+        if (yAxis == 0) {
+            EXPECT_EQ(proposed.yMin, 0.0);
+            EXPECT_NEAR(proposed.yMax, 11.0, 1e-12);
+        }
+        int count = 0;
+        distributionPixels(*r, count);
+        EXPECT_EQ(count, 6 - without);
+        fw::RecordingDc dc({800, 600, 96, 96});
+        drawDistribution(dc, *r, kDistDefaultColors, plotDefaultFont(), {800, 600});
+        std::vector<std::string> texts;
+        for (const auto& op : of_kind(dc, fw::DrawOp::Kind::Text)) texts.push_back(op.text);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Records number: " + std::to_string(6 - without)), 1);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), withoutValueLine(2)), without > 0 ? 1 : 0);
+    }
 }
 
 // The histogram of the semi-major axes of the catalogue against a count of

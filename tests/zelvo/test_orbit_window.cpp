@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -162,6 +163,95 @@ TEST(OrbitWindow, LastStateSharedSceneAndOwnAnimations) {
     EXPECT_EQ(read_file(p.work() / "orlast.cfg"), "1 3 433 4 0 9 2461100.250000");
     OrbitProgram::close(a);
     EXPECT_TRUE(p.boxes.shown.empty());
+}
+
+// The animation goes no further than the planetary ephemeris file: the
+// tick that would pass its end (its start, going back) stops every orbit
+// window's animation there, with the message the tracks give, which names
+// the file's span; a scene date already outside stays where it is. A date
+// outside the file that a last state holds (a window closed there by an
+// older build) does not come back: the next window opens at the file's end.
+TEST(OrbitWindow, TheAnimationStopsAtTheEndOfThePlanetaryFile) {
+    START_PROGRAM(p);
+    const std::string settings = read_file(p.work() / "setpar");
+    ASSERT_GE(settings.size(), 440u);
+    double first = 0.0, last = 0.0;
+    std::memcpy(&first, settings.data() + 5 * 80 + 24, 8);
+    std::memcpy(&last, settings.data() + 5 * 80 + 32, 8);
+    ASSERT_LT(first + 100, last);
+    const std::string span = "lies outside the planetary ephemeris file, which spans " + zeltest::iso_date(first) +
+                             " to " + zeltest::iso_date(last) + " (JD ";
+    const auto lastState = [](double jd) {
+        char t[64];
+        std::snprintf(t, sizeof t, "1 3 0 0 0 5 %.6f", jd);
+        return std::string(t);
+    };
+    write_file(p.work() / "orlast.cfg", lastState(last - 7));
+    p.launch();
+    COrbitView* a = p.open();
+    ASSERT_NE(a, nullptr);
+    COrbitView* b = p.open();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    OrbitScene& s = a->scene();
+    EXPECT_TRUE(p.boxes.shown.empty());
+
+    struct Case {
+        const char* what;
+        double start;
+        bool back;
+        double stepped;  // after one tick of 6 days
+        double stopped;  // after the next
+    };
+    const Case cases[] = {
+        {"to the end", last - 7, false, last - 1, last},
+        {"to the start", first + 7, true, first + 1, first},
+        {"from a date already past the end", last + 100, false, last + 100, last + 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.date = c.start;
+        p.boxes.shown.clear();
+        for (COrbitView* v : {a, b}) {
+            v->animation().stepDays = c.back ? -5 : 5;
+            v->onVelocityPlus();  // 6 days a tick, running
+            ASSERT_TRUE(v->window()->hasTimer(1));
+        }
+        const bool outside = c.start > last;
+        if (!outside) {
+            a->tick();
+            EXPECT_EQ(s.date, c.stepped);
+            EXPECT_TRUE(p.boxes.shown.empty());
+        }
+        b->tick();
+        EXPECT_EQ(s.date, c.stopped);
+        ASSERT_EQ(p.boxes.shown.size(), 1u);
+        EXPECT_EQ(p.boxes.shown[0].text.rfind("The date JD ", 0), 0u) << p.boxes.shown[0].text;
+        EXPECT_NE(p.boxes.shown[0].text.find(span), std::string::npos) << p.boxes.shown[0].text;
+        for (COrbitView* v : {a, b}) {
+            EXPECT_FALSE(v->animation().running);
+            EXPECT_FALSE(v->window()->hasTimer(1));
+        }
+        a->tick();  // stopped: nothing moves, nothing more is said
+        EXPECT_EQ(s.date, c.stopped);
+        EXPECT_EQ(p.boxes.shown.size(), 1u);
+    }
+
+    // Closed at the file's end, the last state holds it.
+    s.date = last;
+    OrbitProgram::close(b);
+    OrbitProgram::close(a);
+    EXPECT_EQ(read_file(p.work() / "orlast.cfg"), lastState(last));
+
+    // A last state past the end: the window opens at the end, and says so.
+    write_file(p.work() / "orlast.cfg", lastState(last + 400));
+    p.boxes.shown.clear();
+    COrbitView* c = p.open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->scene().date, last);
+    ASSERT_EQ(p.boxes.shown.size(), 1u);
+    EXPECT_NE(p.boxes.shown[0].text.find(span), std::string::npos) << p.boxes.shown[0].text;
+    OrbitProgram::close(c);
 }
 
 // The orbit window's toolbar: its "?" opens the window's own help page (not

@@ -752,12 +752,29 @@ TEST(TrackPicture, SunAndMoonOfTheLibraryAgreeWithErfa) {
 // library's message, which names the file's span (the small package's file,
 // read here from the settings' record 6), and the window draws no track at
 // dates that came past the dialog.
-TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
-    const std::string pkg = zeltest::small_package_dir();
-    ASSERT_FALSE(pkg.empty()) << "the small data package cannot be built (see package-small/build.log)";
+// The real library on the small package in a fresh working directory, with
+// scripted message boxes.
+struct PackageLibrary {
+    std::string pkg = zeltest::small_package_dir();
     zeltest::ScopedWorkDir work;
-    zeltest::copy_package_settings(pkg, work.path());
-    const std::vector<std::uint8_t> settings = read_bytes((work.path() / "setpar").string());
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    ZelvomatLibrary lib;
+    // The library opened on the package: an error text, empty when it is.
+    std::string start() {
+        if (pkg.empty()) return "the small data package cannot be built (see package-small/build.log)";
+        zeltest::copy_package_settings(pkg, work.path());
+        return lib.inpo();
+    }
+    ~PackageLibrary() { lib.Closlae(); }
+};
+
+TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
+    PackageLibrary p;
+    ASSERT_EQ(p.start(), "");
+    fw::ScriptedMessageService& boxes = p.boxes;
+    ZelvomatLibrary& lib = p.lib;
+    const std::vector<std::uint8_t> settings = read_bytes((p.work.path() / "setpar").string());
     ASSERT_GE(settings.size(), 440u);
     double first = 0.0, last = 0.0;
     std::memcpy(&first, settings.data() + 5 * 80 + 24, 8);
@@ -765,10 +782,6 @@ TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
     ASSERT_LT(first, last);
     const std::string span = "lies outside the planetary ephemeris file, which spans " + zeltest::iso_date(first) +
                              " to " + zeltest::iso_date(last);
-    fw::ScriptedMessageService boxes;
-    fw::ScopedMessageService useBoxes{boxes};
-    ZelvomatLibrary lib;
-    ASSERT_EQ(lib.inpo(), "");
 
     struct Case {
         const char* what;
@@ -827,7 +840,124 @@ TEST(TrackWindow, DatesOutsideThePlanetaryFileAreRefusedNamingItsSpan) {
     EXPECT_TRUE(view->picture().FrameOnly);
     view.reset();
     delete w;
-    lib.Closlae();
+}
+
+// The objects of the Track input against the small package's catalogue:
+// number and name (the form the window shows), either alone, in any case;
+// every text that names no body is refused, never matched to another body
+// by its beginning. A refusal keeps the dialog open with the text as typed,
+// the field focused and its text selected; the window then draws the
+// corrected object's track.
+TEST(TrackWindow, ObjectNamesNumbersAndRefusals) {
+    PackageLibrary p;
+    ASSERT_EQ(p.start(), "");
+    fw::ScriptedMessageService& boxes = p.boxes;
+    ZelvomatLibrary& lib = p.lib;
+
+    struct Case {
+        const char* typed;
+        int number;  // 0: the field is empty; -100: refused
+        const char* shown;
+    };
+    constexpr int kRefused = -100;
+    const Case cases[] = {
+        {"4 Vesta", 4, "4  Vesta"},
+        {"4  Vesta", 4, "4  Vesta"},
+        {"  4   vesta ", 4, "4  Vesta"},
+        {"4", 4, "4  Vesta"},
+        {"Vesta", 4, "4  Vesta"},
+        {"vesta", 4, "4  Vesta"},
+        {"VESTA", 4, "4  Vesta"},
+        {"1 Ceres", 1, "1  Ceres"},
+        {"433 Eros", 433, "433  Eros"},
+        {"Venus", -2, "-2  Venus"},
+        {"-2", -2, "-2  Venus"},
+        {"-2  Venus", -2, "-2  Venus"},
+        {"", 0, ""},
+        {"   ", 0, ""},
+        {"Vesta1 Ceres", kRefused, ""},
+        {"4 Ceres", kRefused, ""},
+        {"1 Vesta", kRefused, ""},
+        {"4 Vesta x", kRefused, ""},
+        {"Ve", kRefused, ""},
+        {"Vest", kRefused, ""},
+        {"Venusberg", kRefused, ""},
+        {"Ceres              x", kRefused, ""},
+        {"Earth", kRefused, ""},
+        {"99999", kRefused, ""},
+        {"0", kRefused, ""},
+        {"#!?", kRefused, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TrackObject o = resolveTrackObject(lib, c.typed);
+        EXPECT_EQ(o.refused, c.number == kRefused);
+        EXPECT_EQ(o.number, c.number == kRefused ? 0 : c.number);
+        EXPECT_EQ(o.name, c.shown);
+    }
+
+    // The dialog: a refused field keeps the dialog open, the text as typed,
+    // marked; the objects taken before are not lost.
+    CTraceInputDlg dlg(lib);
+    dlg.objects = {"1 Ceres", "", ""};
+    dlg.numbers = {1, 0, 0};
+    dlg.year1 = dlg.year2 = 2025;
+    dlg.month1 = dlg.month2 = 1;
+    dlg.day1 = 1;
+    dlg.day2 = 30;
+    dlg.updateData(false);
+    for (const char* typed : {"Vesta1 Ceres", "4 Ceres", "Vest"}) {
+        SCOPED_TRACE(typed);
+        boxes.shown.clear();
+        dlg.objectEdit(1)->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(dlg.updateData(true));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].title, "Error!");
+        EXPECT_EQ(boxes.shown[0].text, "Wrong name or number of the 2nd minor planet");
+        EXPECT_EQ(dlg.objectEdit(1)->text().toStdString(), typed);
+        EXPECT_EQ(dlg.objectEdit(1)->selectedText().toStdString(), typed);
+        EXPECT_EQ(dlg.focusWidget(), dlg.objectEdit(1));
+        EXPECT_EQ(dlg.objectEdit(0)->text().toStdString(), "1 Ceres");
+    }
+    boxes.shown.clear();
+    dlg.objectEdit(1)->setText(QStringLiteral("4 Vesta"));
+    EXPECT_TRUE(dlg.updateData(true));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(dlg.numbers, (std::array<std::int32_t, 3>{1, 4, 0}));
+
+    // The window: "4 Vesta" typed beside its own "1 Ceres" is taken and its
+    // track drawn; reopened, the dialog shows both.
+    AppContext ctx;
+    auto view = std::make_unique<CTraceView>(ctx, lib);
+    QWidget* w = view->createWidget(nullptr);
+    view->resized(700, 500);
+    view->onInitialUpdate();
+    std::array<std::string, 3> reopened;
+    bool first = true;
+    view->runDialog = [&](fw::Dialog& d) {
+        auto& in = dynamic_cast<CTraceInputDlg&>(d);
+        in.updateData(false);
+        if (!first) {
+            reopened = {in.objectEdit(0)->text().toStdString(), in.objectEdit(1)->text().toStdString(),
+                        in.objectEdit(2)->text().toStdString()};
+            return static_cast<int>(fw::kIdCancel);
+        }
+        first = false;
+        in.objectEdit(1)->setText(QStringLiteral("4 Vesta"));
+        const char* dates[6] = {"2025", "1", "1", "2025", "3", "1"};
+        for (int k = 0; k < 6; ++k) in.dateEdit(k)->setText(QString::fromLatin1(dates[k]));
+        return in.updateData(true) ? static_cast<int>(fw::kIdOk) : static_cast<int>(fw::kIdCancel);
+    };
+    boxes.shown.clear();
+    view->OnTracksInputData();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(view->picture().ObjectNumber, (std::array<std::int32_t, 3>{1, 4, 0}));
+    EXPECT_TRUE(view->commandsEnabled());
+    EXPECT_FALSE(view->picture().FrameOnly);
+    view->OnTracksInputData();
+    EXPECT_EQ(reopened, (std::array<std::string, 3>{"1 Ceres", "4  Vesta", ""}));
+    view.reset();
+    delete w;
 }
 
 // ---- The window ------------------------------------------------------------------------
@@ -1072,7 +1202,14 @@ TEST(TrackWindow, MetafileAndPrintPalette) {
 // more typing at its end; entered by a click or by Tab, a field is typed
 // over; what is read is padded to the width.
 TEST(TrackWindow, InputObjectFieldsShowTrimmedTakeTypingAndReadPadded) {
-    zeltest::FakeLibrary lib;
+    // A library that takes every text as an object and names it so.
+    struct TakesAll : zeltest::FakeLibrary {
+        void Control(int, char*, int, int& number, double& jd, int& err) override {
+            number = 7;
+            jd = 0;
+            err = 0;
+        }
+    } lib;
     CTraceInputDlg dlg(lib);
     dlg.year1 = dlg.year2 = 2026;
     dlg.month1 = dlg.month2 = 1;

@@ -136,6 +136,15 @@ std::string axisText(double a) {
 
 }  // namespace
 
+ElementRecord givenValues(ElementRecord rec, const char* textRecord) {
+    // Only a record that holds 0 (or nothing) can stand for a blank text.
+    if (!(rec.H != 0) && io::is_blank(textField(textRecord, txt::kH))) {
+        rec.H = std::nan("");
+        if (rec.G == 0) rec.G = std::nan("");
+    }
+    return rec;
+}
+
 void makeRecords(const CatalogueObject& o, ElementRecord& rec, TextRecord& text) {
     text.fill('\0');
     char num[16];
@@ -209,6 +218,10 @@ std::optional<CatalogueSettings> ReadCatalogueSettings(const std::string& path) 
     s.epochJd = p.catalogue_epoch;
     s.objects = p.objects;
     s.numbered = p.numbered;
+    if (std::isfinite(p.eph_first_jd) && std::isfinite(p.eph_last_jd) && p.eph_first_jd < p.eph_last_jd) {
+        s.ephemerisFirstJd = p.eph_first_jd;
+        s.ephemerisLastJd = p.eph_last_jd;
+    }
     if (got >= setpar::kRecSlopeList * kRec)
         s.slopeCount = io::get_i32(record(setpar::kRecSlopeList), setpar::kSlopeCount);
     if (s.objects < 0 || s.numbered < 0 || s.slopeCount < 0) return std::nullopt;

@@ -86,6 +86,14 @@ struct ElementRecord {
     bool absent() const { return M == 0 && Peri == 0 && Node == 0 && i == 0 && e == 0 && n == 0; }
 };
 
+// The values of an object that the catalogue gives, with NaN for those it
+// does not: H when its text is blank (the cache holds 0 for it), and G of
+// such an object when it reads 0 (the package's mark of a comet without any
+// magnitude law, which the list shows blank). A G left out of the slope
+// list ("  X") stands for the usual 0.15 and stays as stored. A value that
+// is NaN here takes no part in a statistic, a plot or a query condition.
+ElementRecord givenValues(ElementRecord rec, const char* textRecord);
+
 void putRecord(const ElementRecord& r, std::span<std::uint8_t, kDataRecord> out);
 ElementRecord getRecord(std::span<const std::uint8_t, kDataRecord> in);
 
@@ -129,6 +137,9 @@ struct CatalogueSettings {
     std::int32_t objects = 0;
     std::int32_t numbered = 0;
     std::int32_t slopeCount = 0;
+    // The span of the planetary ephemeris file (record 6); 0 and 0 when the
+    // settings give none.
+    double ephemerisFirstJd = 0, ephemerisLastJd = 0;
 };
 // Nothing when the file cannot be opened or is too short to hold these
 // records, or when its counts are negative.

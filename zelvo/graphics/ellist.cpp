@@ -116,7 +116,9 @@ void SortItems(std::vector<ElementListItem>& items, int column, bool ascending, 
     } else {
         std::vector<double> keys(n);
         for (std::size_t k = 0; k < n; ++k)
-            keys[k] = column == kColumnDerived ? items[k].value : cache.record(items[k].record).column(column);
+            keys[k] = column == kColumnDerived
+                          ? items[k].value
+                          : givenValues(cache.record(items[k].record), cache.text(items[k].record)).column(column);
         if (column == kColumnG) {
             if (ascending)
                 sortByKeys(items, keys, SlopeLess);
@@ -225,9 +227,15 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
             if (nextListed == listed.size()) break;
             if (listed[nextListed] != r + 1) continue;
         }
-        const ElementRecord rec = cache_->record(r);
+        const ElementRecord rec = givenValues(cache_->record(r), cache_->text(r));
         if (rec.absent()) continue;
-        if (active && !passesElementRows(q, r, setup_.numbered, rec, cache_->text(r))) continue;
+        if (active && !passesElementRows(q, r, setup_.numbered, rec, cache_->text(r))) {
+            if (const unsigned rows = conditionedRowsWithoutValue(q, rec); rows != 0) {
+                ++withoutValue_;
+                withoutValueRows_ |= rows;
+            }
+            continue;
+        }
         if (code == kCodeOppositionMagnitude && !(rec.a * (1 + rec.e) > 1.1)) continue;
         // The library's MOID is costly: an object whose MOID cannot pass the
         // Function row (its orbit is farther from the fixed one than the
@@ -245,7 +253,8 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
         costlyDerivedCode(code) && items_.size() >= 256 ? std::clamp(std::thread::hardware_concurrency(), 1u, 64u) : 1;
     const auto fill = [&](std::size_t k) {
         ElementListItem& item = items_[k];
-        const std::string text = calc.listText(item.record, cache_->record(item.record), code, &item.value);
+        const std::string text = calc.listText(
+            item.record, givenValues(cache_->record(item.record), cache_->text(item.record)), code, &item.value);
         std::memcpy(item.derived.data(), text.data(), std::min(text.size(), item.derived.size()));
     };
     if (!fillInChunks(items_.size(), workers, fill, progress)) {
@@ -256,9 +265,16 @@ ElementList::ElementList(std::shared_ptr<const CatalogueCache> cache, ElementLis
     if (!active) return;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < items_.size(); ++k) {
-        const bool pass = code == kCodeCommensurability ? rowPassesText(fn, items_[k].derivedText())
-                                                        : rowPassesNumber(fn, items_[k].value);
-        if (pass) items_[kept++] = items_[k];
+        const bool numeric = code != kCodeCommensurability;
+        const bool pass = numeric ? rowPassesNumber(fn, items_[k].value) : rowPassesText(fn, items_[k].derivedText());
+        if (pass) {
+            items_[kept++] = items_[k];
+        } else if (numeric && fn.flags != 0 && std::isnan(items_[k].value)) {
+            // A function that has no value for the object (H + 5 lg a(a-1)
+            // without H) meets no condition.
+            ++withoutValue_;
+            withoutValueRows_ |= 1u << kFunction;
+        }
     }
     items_.resize(kept);
 }
@@ -267,7 +283,8 @@ double ElementList::value(int row, int column) const {
     const ElementListItem& it = items_[static_cast<std::size_t>(row)];
     if (column == kColumnNumber) return it.record + 1.0;
     if (column == kColumnDerived) return it.value;
-    if (column >= 2 && column <= 10) return cache_->record(it.record).column(column);
+    if (column >= 2 && column <= 10)
+        return givenValues(cache_->record(it.record), cache_->text(it.record)).column(column);
     return std::numeric_limits<double>::quiet_NaN();
 }
 
@@ -341,8 +358,19 @@ std::array<std::string, 3> ElementList::taskInfo() const {
     if (!queryText().empty()) lines[0] = "Filter:" + queryText();
     lines[1] = "Records: " + std::to_string(count()) + ";";
     if (hasDerivedColumn()) lines[1] += "  Function: " + derivedTitle();
+    if (withoutValue_ > 0) lines[1] += "\n" + withoutValueText();
     if (setup_.query.UseObjectList) lines[2] = "Object List: " + shortPath(setup_.query.ObjectListFile);
     return lines;
+}
+
+std::string ElementList::withoutValueText() const {
+    std::string fields;
+    for (int k = kH; k <= kFunction; ++k) {
+        if ((withoutValueRows_ & (1u << k)) == 0) continue;
+        if (!fields.empty()) fields += ", ";
+        fields += k == kFunction ? trimBlanks(DerivedElementNames[derivedCode()]) : std::string(QueryRowLabels[k]);
+    }
+    return "Left out without a value of " + fields + ": " + std::to_string(withoutValue_);
 }
 
 std::string ElementList::outputDerivedText(int row) const {

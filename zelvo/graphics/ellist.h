@@ -129,6 +129,12 @@ public:
     // The three lines of Task Info: the filter, the records and function,
     // the object list (empty lines are not shown).
     std::array<std::string, 3> taskInfo() const;
+    // The objects that the query left out while a field or the function it
+    // sets a condition on has no value for them (H of a comet without
+    // magnitude), and the line of Task Info that says so, naming those
+    // fields ("Left out without a value of H: 245").
+    int withoutValueCount() const { return withoutValue_; }
+    std::string withoutValueText() const;
     // The derived text of a row for output: its first 14 characters without
     // leading and trailing blanks.
     std::string outputDerivedText(int row) const;
@@ -144,6 +150,8 @@ private:
     std::array<int, kSlots> slotRow_{};
     long long loads_ = 0;
     bool cancelled_ = false;
+    int withoutValue_ = 0;
+    unsigned withoutValueRows_ = 0;  // bit 1 << row of the fields without a value
 };
 
 // The catalogue number as the list, the export and the print show it: "%6d",

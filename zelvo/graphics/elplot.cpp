@@ -234,9 +234,13 @@ std::optional<HistogramRequest> computeHistogram(const std::vector<double>& valu
     if (!(min <= max) || !(step > 0)) return std::nullopt;
     std::vector<double> sorted;
     sorted.reserve(values.size());
+    std::int32_t withoutValue = 0;
     for (double raw : values) {
         const double v = plotValue(index, raw);
-        if (std::isfinite(v)) sorted.push_back(v);
+        if (std::isfinite(v))
+            sorted.push_back(v);
+        else
+            ++withoutValue;
     }
     std::vector<double> inList = sorted;  // list order, for the bins
     std::sort(sorted.begin(), sorted.end());
@@ -252,6 +256,7 @@ std::optional<HistogramRequest> computeHistogram(const std::vector<double>& valu
     r.HistMax = max;
     r.HistStep = step;
     r.HistRecordCount = hi - lo + 1;
+    r.HistWithoutValue = withoutValue;
     long double sum = 0;
     for (auto it = first; it != last; ++it) sum += *it;
     r.HistMean = static_cast<double>(sum / r.HistRecordCount);
@@ -263,6 +268,19 @@ std::optional<HistogramRequest> computeHistogram(const std::vector<double>& valu
         if (b >= 0) ++r.HistBinCounts[static_cast<std::size_t>(b)];
     }
     return r;
+}
+
+std::string withoutValueLine(int count) {
+    return count > 0 ? format("Records without a value: %d", count) : std::string();
+}
+
+int DistributionRequest::withoutValue() const {
+    int n = 0;
+    for (const DistPoint& p : DistPoints)
+        if (!std::isfinite(plotValue(DistXElement, p.x)) || !std::isfinite(plotValue(DistYElement, p.y)) ||
+            (hasZ() && !std::isfinite(plotValue(DistZElement, p.z))))
+            ++n;
+    return n;
 }
 
 HistLayout layoutHistogram(const HistogramRequest& r) {
@@ -399,6 +417,7 @@ void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colo
                                               FormatElementValue(name, r.HistMedian).c_str()),
                                        W - 2 * margin))
         lines.push_back(std::move(s));
+    if (const std::string missing = withoutValueLine(r.HistWithoutValue); !missing.empty()) lines.push_back(missing);
     int y = margin;
     for (const std::string& s : lines) {
         dc.textOut(margin, y, s);
@@ -669,8 +688,8 @@ bool overlap(const fw::Rect& a, const fw::Rect& b) {
 }
 
 // The legend of a distribution: a line per axis, and "Records number"
-// beside them right of a separator, or under them when the canvas is too
-// narrow.
+// (with the line of the points without a value under it) beside them right
+// of a separator, or under them when the canvas is too narrow.
 struct DistLegend {
     std::vector<std::string> lines;
     int width = 0;       // of the widest line
@@ -694,9 +713,13 @@ DistLegend distLegend(const fw::Dc& dc, const DistributionRequest& r, fw::Size c
         for (std::string& s : wrapAtCommas(dc, a, canvas.cx - 2 * margin)) g.lines.push_back(std::move(s));
     for (const std::string& s : g.lines) g.width = std::max(g.width, dc.textExtent(s).cx);
     // The widest count the plot can show.
-    const int records = dc.textExtent(format("Records number: %d", static_cast<int>(r.DistPoints.size()))).cx;
+    const std::string missing = withoutValueLine(r.withoutValue());
+    const int records = std::max(dc.textExtent(format("Records number: %d", static_cast<int>(r.DistPoints.size()))).cx,
+                                 missing.empty() ? 0 : dc.textExtent(missing).cx);
     g.beside = margin + g.width + 3 * gap + records <= canvas.cx - margin;
-    g.bottom = margin + static_cast<int>(g.lines.size() + (g.beside ? 0 : 1)) * (h + gap);
+    const std::size_t extra = missing.empty() ? 0 : 1;
+    const std::size_t rows = g.beside ? std::max(g.lines.size(), 2 + extra) : g.lines.size() + 1 + extra;
+    g.bottom = margin + static_cast<int>(rows) * (h + gap);
     return g;
 }
 
@@ -819,14 +842,19 @@ int drawDistribution(fw::Dc& dc, const DistributionRequest& r, const DistColors&
     for (std::size_t k = 0; k < legend.lines.size(); ++k)
         texts.force(margin, margin + static_cast<int>(k) * (h + gap), legend.lines[k]);
     const std::string records = format("Records number: %d", count);
-    const int legendHeight = static_cast<int>(legend.lines.size()) * (h + gap) - gap;
+    const std::string missing = withoutValueLine(r.withoutValue());
+    const std::size_t rows = std::max(legend.lines.size(), std::size_t{missing.empty() ? 2u : 3u});
+    const int legendHeight = static_cast<int>(rows) * (h + gap) - gap;
     if (legend.beside) {
         const int sepX = margin + legend.width + gap + gap / 2;
         dc.moveTo(sepX, margin);
         dc.lineTo(sepX, margin + legendHeight);
         texts.force(sepX + gap + gap / 2, margin + h + gap, records);
+        if (!missing.empty()) texts.force(sepX + gap + gap / 2, margin + 2 * (h + gap), missing);
     } else {
-        texts.force(margin, margin + static_cast<int>(legend.lines.size()) * (h + gap), records);
+        const int y = margin + static_cast<int>(legend.lines.size()) * (h + gap);
+        texts.force(margin, y, records);
+        if (!missing.empty()) texts.force(margin, y + h + gap, missing);
     }
 
     // Axis titles, then the values of the ticks wherever they stand clear.

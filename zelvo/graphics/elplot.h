@@ -145,11 +145,15 @@ struct HistogramRequest {
     std::int32_t HistRecordCount = 0;
     double HistMean = 0, HistMedian = 0;
     int FixedObjectNumber = 0;  // of the list, for the titles of MOID and the like
+    // Objects of the list without a value (an H the catalogue does not
+    // give, a derived quantity that has none): in no count or statistic; the
+    // histogram says how many on a line of its own.
+    std::int32_t HistWithoutValue = 0;
 };
 
 // The counts and statistics of values (list order) between min and max
 // (both included); nullopt when no value lies in that range ("Range is
-// outside selected data").
+// outside selected data"). Values that are not finite are counted apart.
 std::optional<HistogramRequest> computeHistogram(const std::vector<double>& values, int index, double min, double max,
                                                  double step);
 // The median of the ascending values lo..hi.
@@ -213,7 +217,12 @@ struct DistributionRequest {
     int DistProjection = 0;
     int FixedObjectNumber = 0;
     bool hasZ() const { return DistZElement > 1; }
+    // The points without a value on an axis of the plot (NaN or infinite):
+    // never drawn; the legend says how many under "Records number".
+    int withoutValue() const;
 };
+// The line that says how many objects have no value, empty for none.
+std::string withoutValueLine(int count);
 // Limits proposed for dialog 116 from the points: each axis's smallest and
 // largest finite value (0 and 0 for an axis without any).
 DistLimits proposeDistribution(const std::vector<DistPoint>& points, bool hasZ);

@@ -82,13 +82,22 @@ bool passesElementRows(const ElementQuery& q, std::int32_t r, std::int32_t numbe
     const auto& rows = q.rows;
     if (rows[kNumber].flags != 0 && (r >= numbered || !rowPassesIndex(rows[kNumber], r))) return false;
     if (rows[kName].flags != 0 && !rowPassesText(rows[kName], textField(textRecord, txt::kName))) return false;
+    const ElementRecord given = givenValues(rec, textRecord);
     for (int k = kH; k <= kA; ++k) {
         const QueryRow& row = rows[static_cast<std::size_t>(k)];
         if (row.flags == 0) continue;
-        const double v = k == kG ? effectiveSlope(rec.G) : rec.column(k);
-        if (!rowPassesNumber(row, v)) return false;
+        const double v = k == kG ? effectiveSlope(given.G) : given.column(k);
+        // A value the catalogue does not give meets no condition.
+        if (std::isnan(v) || !rowPassesNumber(row, v)) return false;
     }
     return true;
+}
+
+unsigned conditionedRowsWithoutValue(const ElementQuery& q, const ElementRecord& rec) {
+    unsigned rows = 0;
+    for (int k = kH; k <= kA; ++k)
+        if (q.rows[static_cast<std::size_t>(k)].flags != 0 && std::isnan(rec.column(k))) rows |= 1u << k;
+    return rows;
 }
 
 // ---- Helpers of the dialog ------------------------------------------------------------

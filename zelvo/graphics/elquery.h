@@ -103,8 +103,12 @@ bool startsWithCaseBlind(std::string_view text, std::string_view prefix);
 // objects (record r holds number r + 1); an unnumbered object has no number
 // and so passes no condition on the Number row. The Function row is tested
 // by the list with the derived value.
+// A value the catalogue does not give (givenValues) passes no condition.
 bool passesElementRows(const ElementQuery& q, std::int32_t r, std::int32_t numbered, const ElementRecord& rec,
                        const char* textRecord);
+// The rows (bit 1 << row) that set a condition on a field of which rec (as
+// givenValues gives it) has no value; 0 when it has all of them.
+unsigned conditionedRowsWithoutValue(const ElementQuery& q, const ElementRecord& rec);
 
 // ---- Helpers of the dialog ------------------------------------------------------------
 

@@ -214,6 +214,39 @@ LastStateFile restoreLastState(OrbitScene& s, Library& lib, const std::string& w
     return LastStateFile::Read;
 }
 
+namespace {
+constexpr int kSunBody = -10;  // the Sun's body number of MoonSun
+
+bool inFile(const FileSpan& file, double jd) { return !file.known() || (jd >= file.first && jd <= file.last); }
+
+// The library's message about a date outside the file, which names the
+// file's span: the library loads the package settings first (the orbit
+// window asks it for nothing else that needs them).
+std::string refusalAt(Library& lib, double jd) {
+    if (std::string why = lib.inpo(); !why.empty()) return why;
+    std::array<double, 5> sun{};
+    lib.MoonSun(kSunBody, jd, sun.data());
+    return lib.lastError();
+}
+}  // namespace
+
+AnimationStep animationStep(Library& lib, double date, double step, const FileSpan& file) {
+    AnimationStep r;
+    r.date = date + step;
+    if (inFile(file, r.date)) return r;
+    r.refusal = refusalAt(lib, r.date);
+    if (r.refusal.empty()) return r;
+    r.date = !inFile(file, date) ? date : step > 0 ? file.last : file.first;
+    return r;
+}
+
+std::string keepDateInFile(Library& lib, double& date, const FileSpan& file) {
+    if (date < 0 || inFile(file, date)) return {};
+    std::string refusal = refusalAt(lib, date);
+    date = date > file.last ? file.last : file.first;
+    return refusal;
+}
+
 }  // namespace orbit
 
 // ---- The view ------------------------------------------------------------------------
@@ -230,6 +263,7 @@ COrbitView::COrbitView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib), st
         if (settings) {
             s.objectsInAll = settings->objects;
             s.numberedObjects = settings->numbered;
+            state_.file = {settings->ephemerisFirstJd, settings->ephemerisLastJd};
             state_.lastStateTrusted = true;
         } else {
             fw::message("Cannot read setpar!");
@@ -240,6 +274,8 @@ COrbitView::COrbitView(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib), st
         // A file refused as no last state of this window is the user's: it
         // is kept when the window closes.
         if (restoreLastState(s, lib_, ctx_.WorkDir) == LastStateFile::Refused) state_.lastStateTrusted = false;
+        if (const std::string e = keepDateInFile(lib_, s.date, state_.file); !e.empty())
+            fw::message(e, fw::Buttons::Ok, fw::Icon::Warning);
         loadElements(s, lib_);
     }
     view_.scale = fitSceneScale(s);
@@ -327,9 +363,18 @@ void COrbitView::timer(int id) {
 }
 
 void COrbitView::tick() {
-    if (!anim_.running) return;
-    state_.scene.date += anim_.stepDays;
-    for (COrbitView* v : state_.views) v->invalidate(false);
+    // A scene without a date has nothing to move.
+    if (!anim_.running || state_.scene.date < 0) return;
+    const AnimationStep step = animationStep(lib_, state_.scene.date, anim_.stepDays, state_.file);
+    state_.scene.date = step.date;
+    if (step.refusal.empty()) {
+        for (COrbitView* v : state_.views) v->invalidate(false);
+        return;
+    }
+    // Every window stops before the message is shown, so that no tick
+    // comes while it is up.
+    for (COrbitView* v : state_.views) v->onStop();
+    fw::message(step.refusal, fw::Buttons::Ok, fw::Icon::Warning);
 }
 
 void COrbitView::focusChanged(bool) { invalidate(true); }

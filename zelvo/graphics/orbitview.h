@@ -55,6 +55,13 @@ class COrbitView;
 
 namespace orbit {
 
+// The span of the planetary ephemeris file (Julian dates; 0 and 0 when the
+// settings give none). The animation keeps the scene date within it.
+struct FileSpan {
+    double first = 0, last = 0;
+    bool known() const { return first < last; }
+};
+
 // What the program keeps for the orbit windows: the shared scene, the
 // windows that are open, and whether "orlast.cfg" was read with the
 // catalogue counts (when "setpar" could not be read, or the file was refused
@@ -63,6 +70,7 @@ struct OrbitTaskState {
     OrbitScene scene;
     std::vector<COrbitView*> views;
     bool lastStateTrusted = true;
+    FileSpan file;  // of the settings read by the first window
 };
 OrbitTaskState& orbit_state(AppContext& ctx);
 
@@ -101,6 +109,21 @@ bool dateOfTheWindow(Library& lib, double jd);
 enum class LastStateFile { Missing, Read, Refused };
 LastStateFile restoreLastState(OrbitScene& s, Library& lib, const std::string& workDir);
 
+// One step of the animation from date: the date step days on, or, when that
+// lies outside the planetary ephemeris file, the library's message about it,
+// which names the file's span, and the date the animation stops at: the
+// file's end (its start going back), or date itself when that already lies
+// outside. Without a known span every step is taken.
+struct AnimationStep {
+    double date = 0;
+    std::string refusal;  // empty: the step is taken
+};
+AnimationStep animationStep(Library& lib, double date, double step, const FileSpan& file);
+// A scene date outside the file (a window closed at such a date) moves to
+// the file's nearer end; the library's message about it, empty when the
+// date lies within the file, is unknown, or the scene has none.
+std::string keepDateInFile(Library& lib, double& date, const FileSpan& file);
+
 }  // namespace orbit
 
 class COrbitDoc final : public fw::Document {};
@@ -127,7 +150,8 @@ public:
     // The picture on a context whose mapping is set (screen: y up).
     void drawPicture(fw::Dc& dc, orbit::PictureKind kind);
     // One timer tick: the scene date advances by the step and every orbit
-    // window shows it.
+    // window shows it. At the end of the planetary ephemeris file every
+    // orbit window's animation stops there, with the library's message.
     void tick();
 
     // Commands.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -26,6 +27,7 @@
 #include "zelvo/app/mainframe.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/graphics/plottoolbars.h"
+#include "zelvomat/io/fields.h"
 
 namespace zelvo {
 
@@ -44,7 +46,85 @@ QLineEdit* field(QGridLayout* g, int row, int col, int width = 60) {
 
 QString number_text(double v) { return QString::number(v, 'g', 15); }
 
+using zelvomat::io::trim;
+
+bool sameCaseBlind(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// An optional sign and digits, nothing else.
+bool numberText(std::string_view t) {
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A packed catalogue number: a letter and four digits, or "~" and four
+// base-62 digits.
+bool packedNumberText(std::string_view t) {
+    if (t.size() != 5 || !(std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '~')) return false;
+    for (char c : t.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c)) ||
+            (t[0] != '~' && !std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    return true;
+}
+
+constexpr std::size_t kObjectField = 30;
+
+// The body that text names as the library reads it, and the name the
+// library gives it; number 0 when the library refuses the text. A name is
+// taken only when it is the whole text: the library reads a planet by its
+// first two letters, and the first 18 characters of a longer text.
+track::TrackObject askLibrary(Library& lib, std::string_view text) {
+    track::TrackObject r;
+    if (text.empty() || text.size() > kObjectField) return r;
+    char field[kObjectField];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, text.data(), text.size());
+    int number = 0, err = 0;
+    double jd = 0.0;
+    lib.Control(1, field, static_cast<int>(sizeof field), number, jd, err);
+    if (number == 0 || err != 0) return r;
+    const std::string_view name = trim(std::string_view(field, sizeof field));
+    const bool asNumber = numberText(text) || (number > 0 && packedNumberText(text));
+    if (!asNumber && !sameCaseBlind(name, text)) return r;
+    r.number = number;
+    r.name = std::to_string(number) + "  " + std::string(name);
+    return r;
+}
+
 }  // namespace
+
+namespace track {
+
+TrackObject resolveTrackObject(Library& lib, std::string_view text) {
+    const std::string_view t = trim(text);
+    if (t.empty()) return {};
+    TrackObject whole = askLibrary(lib, t);
+    if (whole.number != 0) return whole;
+    // A number followed by the name of the same object.
+    const std::size_t blank = t.find(' ');
+    if (blank != std::string_view::npos && numberText(t.substr(0, blank))) {
+        const TrackObject byNumber = askLibrary(lib, t.substr(0, blank));
+        const TrackObject byName = askLibrary(lib, trim(t.substr(blank)));
+        if (byNumber.number != 0 && byNumber.number == byName.number && !numberText(trim(t.substr(blank))))
+            return byName;
+    }
+    TrackObject refused;
+    refused.refused = true;
+    return refused;
+}
+
+std::string wrongObjectMessage(int i) {
+    static const char* const kWhich[3] = {"1st", "2nd", "3rd"};
+    return std::string("Wrong name or number of the ") + kWhich[i] + " minor planet";
+}
+
+}  // namespace track
 
 void ddxDoubleRange(fw::DataExchange& dx, QLineEdit* edit, double& value, double lo, double hi) {
     if (dx.failed()) return;
@@ -115,8 +195,27 @@ CTraceInputDlg::CTraceInputDlg(Library& lib, QWidget* parent) : fw::Dialog(paren
 }
 
 void CTraceInputDlg::doDataExchange(fw::DataExchange& dx) {
+    std::array<std::string, 3> typed = objects;
     for (int i = 0; i < 3; ++i)
-        fw::ddx_fixed(dx, objects_[static_cast<std::size_t>(i)], objects[static_cast<std::size_t>(i)]);
+        fw::ddx_fixed(dx, objects_[static_cast<std::size_t>(i)], typed[static_cast<std::size_t>(i)]);
+    if (dx.saving()) {
+        // Each object must name a body; the one shown is taken as it is.
+        std::array<std::int32_t, 3> taken = numbers;
+        for (int i = 0; i < 3; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (numbers[k] != 0 && trim(typed[k]) == trim(objects[k])) continue;
+            const track::TrackObject o = track::resolveTrackObject(lib_, typed[k]);
+            if (o.refused) {
+                fw::titled_message("Error!", track::wrongObjectMessage(i), fw::Buttons::Ok, fw::Icon::Error);
+                dx.fail(objects_[k]);
+                objects_[k]->selectAll();
+                return;
+            }
+            taken[k] = o.number;
+        }
+        numbers = taken;
+    }
+    objects = typed;
     ddxDoubleRange(dx, dates_[5], day2, 0, 31);
     ddxIntRange(dx, dates_[4], month2, 1, 12);
     ddxIntRange(dx, dates_[3], year2, 1, 9999);
@@ -409,23 +508,13 @@ void CTraceView::ResolveTrackObject(int i, const std::string& text) {
     const auto unpadded = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
     if (pic_.ObjectNumber[k] != 0 && unpadded(text) == unpadded(pic_.ObjectName[k])) return;
     pic_.ObjectName[k].clear();
-    char fieldText[30];
-    std::memset(fieldText, ' ', sizeof fieldText);
-    std::memcpy(fieldText, text.data(), std::min(text.size(), sizeof fieldText));
-    int number = 0, err = 0;
-    double jd = 0.0;
-    lib_.Control(1, fieldText, 30, number, jd, err);
-    if (number == 0 || err != 0) {
-        pic_.ObjectNumber[k] = 0;
-        static const char* kWhich[3] = {"1st", "2nd", "3rd"};
-        fw::titled_message("Error!", std::string("Wrong name or number of the ") + kWhich[i] + " minor planet",
-                           fw::Buttons::Ok, fw::Icon::Error);
+    const track::TrackObject o = track::resolveTrackObject(lib_, text);
+    pic_.ObjectNumber[k] = o.number;
+    if (o.refused) {
+        fw::titled_message("Error!", track::wrongObjectMessage(i), fw::Buttons::Ok, fw::Icon::Error);
         return;
     }
-    pic_.ObjectNumber[k] = number;
-    std::string name = std::to_string(number) + "  ";
-    for (std::size_t c = 0; c < sizeof fieldText && name.size() < 29 && fieldText[c] != '\0'; ++c) name += fieldText[c];
-    pic_.ObjectName[k] = name;
+    pic_.ObjectName[k] = o.name.substr(0, 29);
 }
 
 bool CTraceView::ComputeTrackInterval() {
@@ -474,6 +563,7 @@ void CTraceView::ApplyTrackInput(bool keep, const std::array<std::string, 3>& te
 void CTraceView::OnTracksInputData() {
     CTraceInputDlg dlg(lib_, view_);
     dlg.objects = pic_.ObjectName;
+    dlg.numbers = pic_.ObjectNumber;
     dlg.year1 = year1;
     dlg.month1 = month1;
     dlg.day1 = day1;

@@ -13,10 +13,12 @@
 
 #include <QPointer>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "framework/binfile.h"
 #include "framework/dialog.h"
@@ -43,11 +45,37 @@ inline constexpr int kTracksStep = 40018;
 inline constexpr int kTracksOptions = 40019;
 }  // namespace cmd
 
-// Dialog 155 "Input Data (Track task)": three objects and two dates.
+namespace track {
+
+// An object field of the Track input as the library knows it: the body's
+// number (0 for an empty field) and the name the window shows ("4  Vesta",
+// "-2  Venus"); refused when the text names no body.
+struct TrackObject {
+    bool refused = false;
+    std::int32_t number = 0;
+    std::string name;
+};
+// The text of an object field, case-blind: a catalogue number ("4", also a
+// packed one), a name ("Vesta", a planet's "Venus"), a planet's number
+// ("-2"), or a number followed by the name of the same object ("4 Vesta",
+// the form the window shows). A name is taken whole only, never by its
+// beginning, so a text that names no body ("Vesta1 Ceres") is refused.
+TrackObject resolveTrackObject(Library& lib, std::string_view text);
+// The refusal of object field i (0 .. 2).
+std::string wrongObjectMessage(int i);
+
+}  // namespace track
+
+// Dialog 155 "Input Data (Track task)": three objects and two dates. OK
+// takes the objects only when every field names a body or is empty; a
+// refused field keeps its text and is marked (focused, its text selected).
 class CTraceInputDlg final : public fw::Dialog {
 public:
     CTraceInputDlg(Library& lib, QWidget* parent = nullptr);
+    // In: the objects shown, with their numbers; out: the texts taken, with
+    // the numbers of the bodies they name.
     std::array<std::string, 3> objects;
+    std::array<std::int32_t, 3> numbers{};
     int year1 = 0, month1 = 0;
     double day1 = 0.0;
     int year2 = 0, month2 = 0;
