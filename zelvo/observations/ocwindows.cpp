@@ -202,7 +202,7 @@ std::optional<std::vector<std::string>> readOcHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::string> out;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 7; ++k) {
         std::string rec(kHatRecord, ' ');
         in.read(rec.data(), static_cast<std::streamsize>(kHatRecord));
         const auto got = static_cast<std::size_t>(in.gcount());
@@ -224,7 +224,7 @@ std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& 
     if (!head.skipped.empty()) out.push_back(head.skipped);
     if (records) {
         out.push_back(title);
-        for (std::size_t i = 1; i < 6; ++i) out.push_back(rec(i));
+        for (std::size_t i = 1; i < std::max<std::size_t>(6, records->size()); ++i) out.push_back(rec(i));
     }
     return out;
 }

@@ -1079,8 +1079,18 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
         total = last - first + 1;
         st.id_run.run_first = first;
     }
-    std::int32_t count = status < 0 ? -status : status;
+    // The records so far: those of the counter, no more than the result
+    // holds (a run stopped before its first record passes back -1).
+    std::int32_t count = 0;
+    if (!new_run) {
+        auto held = result->record_count();
+        if (!held) return error_status("The identification result cannot be read: " + held.message());
+        const std::int64_t asked = status;
+        count = static_cast<std::int32_t>(std::min<std::int64_t>(asked < 0 ? -asked : asked, *held));
+    }
     const std::int32_t run_first = st.id_run.run_first;
+    // The counter of a stopped run: its records negated, -1 for none.
+    auto stopped = [&] { return count > 0 ? -count : -1; };
 
     // The lines go in batches: each line of a batch is read and parsed here,
     // in order; the batch's lines are tested side by side by the workers
@@ -1106,8 +1116,10 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
                                              "\" cannot be read: " + s.message());
                 break;
             }
-            l.text.resize(80);
+            // The check sees the record's line end too: a longer line is
+            // refused at column 81.
             s = check_and_parse_line(st, *obsfile, l.text, kTaskIdentification, 1);
+            l.text.resize(80);
             if (!s) {
                 parse_failure = error_status("Line " + std::to_string(i) + ": " + s.message());
                 break;
@@ -1121,7 +1133,7 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
         // Write their records in order.
         for (BatchLine& l : lines) {
             auto stop_here = [&](const Status& why) {
-                status = -count;
+                status = stopped();
                 first = l.index;
                 return why;
             };
@@ -1141,12 +1153,12 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
             }
             if (cb != nullptr && cb(l.index - run_first + 1, total) != 0) {
                 first = l.index + 1;
-                status = -count;
+                status = stopped();
                 return ok_status();
             }
         }
         if (!parse_failure) {
-            status = -count;
+            status = stopped();
             first = i;
             return parse_failure;
         }
