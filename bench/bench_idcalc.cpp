@@ -8,9 +8,11 @@
 // the window of its line) on the night
 // of 2025-03-20 (21h to 3h UT, observatory 000), their places computed by
 // the library's two-body and light-time routines. BM_IdCalcNight runs the
-// driver as it is; BM_IdCalcNightFullTest gives every candidate the full
-// test (the records are the same), for comparison; BM_IdCalcNightOneThread
-// tests the lines on the calling thread alone. Wall time.
+// driver as it is (threads only where a year's candidates, the objects of
+// an opposition file and of the special list, times the lines reach 2e7: on
+// the 1.45 million stand-in, not on the bundled package); BM_IdCalcNightFullTest gives every candidate the full test
+// (the records are the same), for comparison; BM_IdCalcNightOneThread tests the lines on the calling thread alone,
+// BM_IdCalcNightFourThreads on four threads whatever the package (what threads cost where they do not pay). Wall time.
 //
 // Uses the package of ZELVO_PACKAGE_WORK, else of the current directory, else
 // the full package of the build tree (build/package/work). The runs take
@@ -230,7 +232,8 @@ Night& night() {
 }
 
 // threads: the workers that test the lines (IdRunState::threads; 0 the
-// default: one up to a million objects, else the processors up to 8).
+// default: one below 2e7 candidates a year x lines, else the processors up
+// to 8).
 void run_night(benchmark::State& state, bool full_test, int threads = 0) {
     Night& nt = night();
     if (!nt.ready) {
@@ -267,12 +270,15 @@ void run_night(benchmark::State& state, bool full_test, int threads = 0) {
 
 }  // namespace
 
-// Wall time: the lines are tested on several threads.
+// Wall time: the driver's own choice of threads.
 static void BM_IdCalcNight(benchmark::State& state) { run_night(state, false); }
 BENCHMARK(BM_IdCalcNight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_IdCalcNightOneThread(benchmark::State& state) { run_night(state, false, 1); }
 BENCHMARK(BM_IdCalcNightOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_IdCalcNightFourThreads(benchmark::State& state) { run_night(state, false, 4); }
+BENCHMARK(BM_IdCalcNightFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_IdCalcNightFullTest(benchmark::State& state) { run_night(state, true); }
 BENCHMARK(BM_IdCalcNightFullTest)->Unit(benchmark::kMillisecond)->UseRealTime();

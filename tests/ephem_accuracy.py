@@ -116,7 +116,9 @@ def rot_z(a):
     return np.array([[c, s, 0], [-s, c, 0], [0, 0, 1]])
 
 
-def make_force(de, epoch):
+def make_force(de, epoch, itself=None):
+    """The force of the four bodies (the object, Ceres, Pallas, Vesta); with
+    itself = 1, 2 or 3 the object is that minor planet and does not feel it."""
     c = de.const
     gm = {b: c["GM%d" % b] for b in (1, 2, 4, 5, 6, 7, 8, 9)}
     gm[3] = c["GMB"] * de.emrat / (1.0 + de.emrat)
@@ -141,7 +143,7 @@ def make_force(de, epoch):
                 d = x[i] - p
                 a[i] -= m * (d / np.linalg.norm(d) ** 3 + p / np.linalg.norm(p) ** 3)
             for j in range(1, 4):
-                if j == i:
+                if j == i or (i == 0 and j == itself):
                     continue
                 d = x[i] - x[j]
                 a[i] -= gm_minor[j - 1] * (d / np.linalg.norm(d) ** 3 + x[j] / np.linalg.norm(x[j]) ** 3)
@@ -150,9 +152,9 @@ def make_force(de, epoch):
     return f
 
 
-def integrate(de, epoch, states, t_end):
+def integrate(de, epoch, states, t_end, itself=None):
     y0 = np.concatenate([np.ravel([s[0] for s in states]), np.ravel([s[1] for s in states])])
-    return solve_ivp(make_force(de, epoch), (0.0, t_end), y0, method="DOP853", rtol=1e-13, atol=1e-16,
+    return solve_ivp(make_force(de, epoch, itself), (0.0, t_end), y0, method="DOP853", rtol=1e-13, atol=1e-16,
                      dense_output=True)
 
 

@@ -96,20 +96,52 @@ def oppositions(data_dir, numbers):
     return out
 
 
+class Run:
+    """What a check of O-C residuals reads from its command line (OC_RUN
+    PACKAGE_WORK_DIR [--limit ARCSEC]) and the package: the tool, the
+    package's settings, its planetary file and catalogue elements, the
+    measured Delta T; exit holds the exit code when it cannot run (2 usage,
+    77 skipped)."""
+
+    def __init__(self, doc, limit):
+        self.exit = None
+        if len(sys.argv) < 3:
+            print(doc)
+            self.exit = 2
+            return
+        self.tool, self.work = (os.path.abspath(a) for a in sys.argv[1:3])
+        self.limit = float(sys.argv[sys.argv.index("--limit") + 1]) if "--limit" in sys.argv else limit
+        if not os.path.exists(os.path.join(self.work, "setpar")) or not os.access(self.tool, os.X_OK):
+            print("skipped: no package at", self.work, "or no tool", self.tool)
+            self.exit = 77
+            return
+        self.data_dir, self.epoch, self.minor = ref.settings(self.work)
+        self.de = ref.De(os.path.join(self.data_dir, "coorbp"))
+        self.elements = np.fromfile(os.path.join(self.data_dir, "elitel"), dtype="<f8").reshape(-1, 6)
+        self.dt_jd, self.dt_val = iers_delta_t()
+        self.inv_c = self.de.const["AU"] / (self.de.const["CLIGHT"] * 86400.0)
+
+
+def residual_miss(rec, text, ra, dec):
+    """How far the residuals of a record of "result.oc4" lie from the line's
+    own angles minus the reference place (ra, dec), arcseconds."""
+    r1 = float(rec[31:44].replace(" ", ""))
+    r2 = float(rec[44:57].replace(" ", ""))
+    ra_l, dec_l = ref.line_angles(text)
+    want1 = (ra_l - ra + np.pi) % (2 * np.pi) - np.pi
+    want1 *= np.cos(dec_l) / ARCSEC
+    want2 = (dec_l - dec) / ARCSEC
+    return max(abs(r1 - want1), abs(r2 - want2))
+
+
 def main():
-    if len(sys.argv) < 3:
-        print(__doc__)
-        return 2
-    tool, work = (os.path.abspath(a) for a in sys.argv[1:3])
-    limit = float(sys.argv[sys.argv.index("--limit") + 1]) if "--limit" in sys.argv else 0.1
-    if not os.path.exists(os.path.join(work, "setpar")) or not os.access(tool, os.X_OK):
-        print("skipped: no package at", work, "or no tool", tool)
-        return 77
-    data_dir, epoch, minor = ref.settings(work)
-    de = ref.De(os.path.join(data_dir, "coorbp"))
-    elements = np.fromfile(os.path.join(data_dir, "elitel"), dtype="<f8").reshape(-1, 6)
-    dt_jd, dt_val = iers_delta_t()
-    inv_c = de.const["AU"] / (de.const["CLIGHT"] * 86400.0)
+    run = Run(__doc__, 0.1)
+    if run.exit is not None:
+        return run.exit
+    tool, work, limit = run.tool, run.work, run.limit
+    data_dir, epoch, minor = run.data_dir, run.epoch, run.minor
+    de, elements = run.de, run.elements
+    dt_jd, dt_val, inv_c = run.dt_jd, run.dt_val, run.inv_c
 
     # UT instants with five decimals, over the span where both the ephemeris
     # and the measured Delta T exist.
@@ -200,14 +232,7 @@ def main():
                 recs = open(os.path.join(wd, "result.oc4"), "rb").read()
                 worst = {}
                 for k, (text, ra, dec) in enumerate(rows):
-                    rec = recs[70 * k:70 * k + 70].decode()
-                    r1 = float(rec[31:44].replace(" ", ""))
-                    r2 = float(rec[44:57].replace(" ", ""))
-                    ra_l, dec_l = ref.line_angles(text)
-                    want1 = (ra_l - ra + np.pi) % (2 * np.pi) - np.pi
-                    want1 *= np.cos(dec_l) / ARCSEC
-                    want2 = (dec_l - dec) / ARCSEC
-                    diff = max(abs(r1 - want1), abs(r2 - want2))
+                    diff = residual_miss(recs[70 * k:70 * k + 70].decode(), text, ra, dec)
                     key = text[77:80]
                     worst[key] = max(worst.get(key, (0.0, "")), (diff, text[:5] + " " + text[15:31]))
                 for key, (diff, where) in sorted(worst.items()):

@@ -464,11 +464,18 @@ typedef int (*ProgressCallback)(int done, int total);
 
 /* Observed minus computed residuals of the 80-column observation lines
  * first..last of "input.oc1" (working directory; 82-byte records, the line
- * and CR LF) into "result.oc4" (70-byte records: designation, date, "*" for a
+ * and CR LF; a record whose last two bytes are no line end holds a longer
+ * line, which the line check refuses at column 81) into "result.oc4" (70-byte records: designation, date, "*" for a
  * position not of full accuracy, the residuals in the two angles in
  * arcseconds, the first times the cosine of the observed second angle, the
  * magnitude residual, band flag and observatory code). Writes the header
- * "omc.hat" at every call.
+ * "omc.hat" at every call and again at its end: two records describing the
+ * run (frame, kind and model; the perturbers used, a perturbing minor
+ * planet starred when it was left out of its own orbit), then the column
+ * headings. Under the integration an object never pulls itself: a
+ * perturbing minor planet is left out of the orbit of the object that it is,
+ * by its number, its name or an orbit typed under either, or by a typed
+ * orbit that follows its own within its Hill sphere.
  *  code:  100 P + 10 C + E: P 1 astrometric, 2 geometric, 3 apparent
  *         positions; C 1 equator (R.A. in hours), 2 ecliptic, 3 horizon
  *         (degrees); E 1 mean equinox J2000.0, 2 B1950.0, 3 true of date.
@@ -520,7 +527,8 @@ ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
 
 /* Identifies the observation lines *first .. *last of "input.id1" (working
  * directory; 82-byte records, 80 columns and CR LF, the Minor Planet Center's
- * format, right ascension in hours) with the objects of the element
+ * format, right ascension in hours; a record whose last two bytes are no line
+ * end holds a longer line, which the line check refuses at column 81) with the objects of the element
  * catalogue: candidates are the objects whose opposition (files opp<YYYY>)
  * lies in a window predicted from the line's distance to the anti-solar
  * point, and every object of the special list "uplist". Each candidate's
@@ -533,9 +541,10 @@ ZELVOMAT_API void Separate(double minAbs, double maxAbs, int obs, int *count);
  * is written at every call with the two tolerances.
  *  *status: 0 starts a new run ("result.id4" replaced, cb's total is
  *           *last - *first + 1); otherwise the count of records so far (its
- *           sign dropped) and the records are appended (a continuation, cb's
- *           total 9999). On return: the records written, negated when the
- *           run stopped before *last.
+ *           sign dropped; no more than "result.id4" holds) and the records
+ *           are appended (a continuation, cb's total 9999). On return: the
+ *           records written, negated when the run stopped before *last; -1
+ *           when it stopped before writing any record.
  *  *first:  set to the line to go on from when the run stops, else left.
  *  cb:      called after every line with (lines done since the first line
  *           of the last new run, total); non-zero stops the run. May be NULL.

@@ -101,6 +101,28 @@ TEST(ObservationType, CombinationsOfPositionsPlaneAndEquinox) {
     EXPECT_FALSE(dlg.equinoxButton(1)->isEnabled());
 }
 
+// The head of an O-C result: the run's description, the orbit and the
+// skipped lines, the title, then the rest of "omc.hat": the perturbers used
+// (record 2 of a run's seven) above the column headings; a file of six
+// records, an older run's, keeps its six.
+TEST(OcResultHead, RecordsOfTheHeadFileInOrder) {
+    const ScopedWorkDir wd;
+    for (const int records : {6, 7}) {
+        SCOPED_TRACE(records);
+        std::string hat;
+        for (int r = 1; r <= records; ++r) hat += ("record " + std::to_string(r) + std::string(70, ' ')).substr(0, 70);
+        write_text("omc.hat", hat);
+        const ResultHead head{readOcHeader("omc.hat"), {"Orbit: Designation = Ceres"}, "Skipped: 1"};
+        ASSERT_TRUE(head.records);
+        EXPECT_EQ(head.records->size(), static_cast<std::size_t>(records));
+        std::vector<std::string> want{"record 1", "Orbit: Designation = Ceres", "Skipped: 1", "TITLE"};
+        for (int r = 2; r <= records; ++r) want.push_back("record " + std::to_string(r));
+        std::vector<std::string> got = ocHeadLines(head, "TITLE", 69);
+        for (std::string& l : got) l.erase(l.find_last_not_of(' ') + 1);
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(OrbitParameters, KeysAndFlags) {
     OcChoices ctx;
     std::string& record = ctx.taskRecord;

@@ -28,6 +28,7 @@
 
 #include "core/corestate.h"
 #include "core/destate.h"
+#include "core/ephem.h"
 #include "core/force.h"
 #include "core/radau.h"
 #include "core/reade403.h"
@@ -267,6 +268,81 @@ TEST_F(ForceModel, NoBodyAttractsItself) {
     // The object then moves exactly as Ceres, which feels no switches but the
     // same bodies here (all on, the Earth at the barycentre).
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], a[3 + i], 1e-20);
+}
+
+// An own body that is a perturbing minor planet does not feel it, however
+// near or far from it it lies (a typed copy of Ceres lies some 1e-6 AU from
+// the integrated one, where Ceres would pull it at 1e-3 AU/day^2); it feels
+// the others, and the other own body feels all three.
+TEST_F(ForceModel, OwnBodiesLeftOutOfThemselvesDoNotFeelThem) {
+    MotionConfig& m = core_.motion;
+    m.perturber_switch.fill(1);
+    core_.integrated_bodies.count = 2;
+    double x[15], v[15] = {};
+    for (int i = 0; i < 15; ++i) x[i] = kX[i];
+    for (int i = 0; i < 3; ++i) x[i] = x[6 + i] + (i == 0 ? 3e-6 : 0.0);  // the object next to Ceres
+    double all[15], left[15], ceres_off[15];
+    ASSERT_TRUE(force2_eval(fresh_context(), x, v, 10.0, all).ok());
+    core_.integrated_bodies.left_out = {1, 0, 0, 0, 0};  // the object is Ceres
+    ASSERT_TRUE(force2_eval(fresh_context(), x, v, 10.0, left).ok());
+    core_.integrated_bodies.left_out = {};
+    m.perturber_switch[perturber_index(Perturber::Ceres)] = 0;
+    ASSERT_TRUE(force2_eval(fresh_context(), x, v, 10.0, ceres_off).ok());
+    EXPECT_GT(std::abs(all[0] - ceres_off[0]), 1e-4);  // Ceres' pull at 3e-6 AU
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(left[i], ceres_off[i]) << i;
+    for (int i = 3; i < 15; ++i) EXPECT_EQ(left[i], all[i]) << i;
+}
+
+// A body follows a perturber's orbit when it lies within its Hill sphere
+// and moves slower than the Hill fraction of its speed; a close passer-by
+// at a kilometre a second does not.
+TEST(PerturberIdentity, OrbitsAlikeWithinTheHillSphere) {
+    const MotionConfig m;
+    const double px[9] = {2.7, 0.0, 0.0, 0.0, 2.3, 0.1, -2.5, 0.5, 0.3};
+    const double pv[9] = {0.0, 0.0104, 0.001, -0.011, 0.0, 0.002, 0.002, -0.011, 0.0};
+    const double hill_ceres = 2.7 * std::cbrt(4.7e-10 / 3.0);  // 4.2e-4 AU
+    struct Case {
+        const char* what;
+        double dx, dv;  // along x, from Ceres
+        std::uint8_t want;
+    } const cases[] = {
+        {"Ceres typed to five decimals", 3e-6, 1e-9, 1},
+        {"half a Hill radius away, 5 m/s", 0.5 * hill_ceres, 3e-6, 1},
+        {"beyond the Hill sphere", 1.2 * hill_ceres, 1e-9, 0},
+        {"within it at 1 km/s", 0.1 * hill_ceres, 5.8e-4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double x[3] = {px[0] + c.dx, px[1], px[2]};
+        const double v[3] = {pv[0] + c.dv, pv[1], pv[2]};
+        EXPECT_EQ(perturbers_alike(m, x, v, px, pv, 3), c.want);
+        EXPECT_EQ(perturbers_alike(m, x, v, px, pv, 0), 0);  // no perturbing minor planets
+    }
+}
+
+// The name of a typed orbit: the perturbing minor planet by its number,
+// bare, packed or in parentheses, by its name in any case, or both; a
+// number only in a minor-planet catalogue.
+TEST(PerturberIdentity, TypedNamesAndCatalogueNumbers) {
+    CatalogueState minor, comets;
+    comets.comet_mode = 1;
+    struct Case {
+        const char* name;
+        std::uint8_t minor_planets, comets;
+    } const cases[] = {
+        {"Ceres", 1, 1},    {"CERES", 1, 1},   {"1", 1, 0},         {"00001", 1, 0},  {"(1)", 1, 0},
+        {"(1)Ceres", 1, 1}, {"1 Ceres", 1, 1}, {"2", 2, 0},         {"pallas", 2, 2}, {"4", 4, 0},
+        {"(4)Vesta", 4, 4}, {"Vesta", 4, 4},   {"3", 0, 0},         {"Juno", 0, 0},   {"Cereal", 0, 0},
+        {"Vesta1", 0, 0},   {"11", 0, 0},      {"  Ceres  ", 1, 1}, {"", 0, 0},       {"(2)Vesta", 6, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(perturber_of_name(minor, c.name), c.minor_planets);
+        EXPECT_EQ(perturber_of_name(comets, c.name), c.comets);
+    }
+    EXPECT_EQ(perturber_of_number(false, 4), 4);
+    EXPECT_EQ(perturber_of_number(false, 3), 0);
+    EXPECT_EQ(perturber_of_number(true, 1), 0);
 }
 
 // force1: the centre and the perturbing minor planets feel all twelve

@@ -1386,6 +1386,56 @@ TEST_F(IdCalcPackage, LinesOutsideThePackageDatesGetTheLineChecksAnswer) {
     }
 }
 
+TEST_F(IdCalcPackage, RefusedLinesStopTheRunWithANegativeCounter) {
+    // A refused line stops the run with the counter negated, -1 when no
+    // record was written before it; a line of 10,000 columns is refused at
+    // column 81, where its record's line end should stand. The continuation
+    // from a stop before the first record writes from record 1.
+    const Package pkg(*work_);
+    const auto good = make_cases(pkg, 2, false);
+    ASSERT_EQ(good.size(), 2u);
+    Line early = good[0].line;
+    early.text.replace(15, 4, std::to_string(pkg.first_year - 1));
+    const std::string g0 = good[0].line.text, g1 = good[1].line.text;
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* message;  // start of the message
+        int first;            // the line refused
+    } const cases[] = {
+        {"first line before the package's dates", early.text + "\r\n" + g0 + "\r\n",
+         "Line 1: Date out of range for present package", 1},
+        {"first line of 10,000 columns", g0 + std::string(9920, '7'), "Line 1: Format error (columns 81-82: \"77\")",
+         1},
+        {"second line of 10,000 columns", g0 + "\r\n" + g1 + std::string(9920, 'x'),
+         "Line 2: Format error (columns 81-82: \"xx\")", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InPackage in(*work_);
+        zeltest::write_text("input.id1", c.input);
+        const IdRun r = run_idcalc(2, 5.0, 5.0);
+        EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << r.error;
+        EXPECT_EQ(r.first, c.first);
+        const auto recs = read_records("result.id4");
+        EXPECT_EQ(r.status, c.first == 1 ? -1 : -static_cast<int>(recs.size()));
+        if (c.first == 1) {
+            EXPECT_TRUE(recs.empty());
+            // The line put right, the run goes on from it and from record 1.
+            write_input({good[0].line});
+            IdRun more = r;
+            more.last = 1;
+            more = run_idcalc(1, 5.0, 5.0, nullptr, more);
+            ASSERT_EQ(more.error, "");
+            const auto after = read_records("result.id4");
+            EXPECT_EQ(more.status, static_cast<int>(after.size()));
+            expect_identified(pkg, {good[0]}, after, false);
+        } else {
+            expect_identified(pkg, {good[0]}, recs, false);
+        }
+    }
+}
+
 TEST_F(IdCalcPackage, SharedSkyFollowsTheElementSetOfEachLine) {
     // Two lines of one object 0.6 day apart, either side of the midpoint
     // between two consecutive sets of its yearly file, so that each line

@@ -359,6 +359,29 @@ TEST(OcRecords, HeaderDescription) {
     EXPECT_EQ(oc_description(3, 3, 3, 1, all, false), "Horizon and meridian True Apparent positions Accuracy: Nodes");
     EXPECT_EQ(oc_description(2, 1, 2, 2, some, true),
               "Equator and equinox 1950.0 Geometric positions M0(E,M)MJSUN0000+rS");
+    // The second record: the perturbers used, those left out of their own
+    // orbits starred.
+    const std::array<std::int32_t, 12> none{};
+    const std::array<std::int32_t, 12> barycentre{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
+    struct Case {
+        int model;
+        const std::array<std::int32_t, 12>& on;
+        std::uint8_t itself;
+        const char* text;
+    } const cases[] = {
+        {0, all, 0, "Perturbers: none (two-body motion)"},
+        {1, all, 1, "Perturbers: those of the yearly osculating elements"},
+        {2, all, 0, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce Pa Ve"},
+        {2, all, 5, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa Ve* (*not on itself)"},
+        {2, barycentre, 2, "Perturbers: Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Ve"},  // Pallas off: nothing to star
+        {2, some, 7, "Perturbers: Me E,M Ma Ju Sa Ur Ne"},
+        {2, none, 1, "Perturbers: none"},
+    };
+    for (const Case& c : cases) {
+        const std::string t = oc_perturbers_text(c.model, c.on, c.itself);
+        EXPECT_EQ(t, c.text);
+        EXPECT_LE(t.size(), 70u);
+    }
 }
 
 // ---- Positions ------------------------------------------------------------------------
@@ -559,10 +582,11 @@ TEST_F(OcRun, CatalogueModeRecordsAndHeader) {
     }
     EXPECT_EQ(g_calls.seen, (std::vector<std::pair<int, int>>{{10, 25}, {20, 25}}));
     const auto hat = zeltest::read_bytes("omc.hat");
-    ASSERT_EQ(hat.size(), 6u * 70);
+    ASSERT_EQ(hat.size(), 7u * 70);
     const std::string h(hat.begin(), hat.end());
     EXPECT_EQ(h.substr(0, 70), io::pad("Equator and equinox 2000.0 Astrometric positions Elliptic motion", 70));
-    EXPECT_EQ(h.substr(70, 70), io::pad("block 1 line 1", 70));
+    EXPECT_EQ(h.substr(70, 70), io::pad("Perturbers: none (two-body motion)", 70));
+    EXPECT_EQ(h.substr(140, 70), io::pad("block 1 line 1", 70));
     EXPECT_FALSE(std::filesystem::exists("rab1.da2"));
 }
 
@@ -616,6 +640,49 @@ TEST_F(OcRun, AFailedWriteIsReportedAndTheRunGoesOnFromIt) {
     ASSERT_EQ(zeltest::last_message(), "");
     EXPECT_EQ(part.count, 25);
     EXPECT_EQ(zeltest::read_bytes("result.oc4"), expected);
+}
+
+// A typed orbit of a perturbing minor planet, its catalogue elements with
+// the mean anomaly off by 1e-5 degree (some 5e-7 AU, as a user types them),
+// under its name, its number, both, or neither: under the integration with
+// every perturber on it does not pull itself, and its residuals are those
+// of the catalogue's orbit (the planet pulling itself there at 5e-7 AU, the
+// residuals were tens of degrees); the head stars the planet left out.
+TEST_F(OcRun, TypedOrbitOfAPerturberDoesNotPullItself) {
+    const std::array<int, 12> all{1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        const char* designation;  // of the catalogue line
+        const char* elements;     // M (1e-5 degree off) peri node i e a
+        const char* star;
+    } const cases[] = {
+        {"Ceres", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Ve (*not on itself)"},
+        {"2", "00002", "352.90001 310.3 173.2 34.84 0.2300 2.7716", "Pl Ce Pa* Ve (*not on itself)"},
+        {"(4)Vesta", "00004", "305.90001 150.2 103.95 7.13 0.0896 2.3613", "Pl Ce Pa Ve* (*not on itself)"},
+        {"Copy", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Ve (*not on itself)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_input({obs_line(c.designation, "2000 03 15.12345", "10 20 30.12", "+15 30 45.1", "", ' ', "500")});
+        EphTaskRecord rec = EphTaskRecord::oc_defaults();
+        ASSERT_TRUE(save_oc_task(rec).ok());
+        ASSERT_EQ(run(111, 2, 0, 1, 1, all).message, "");
+        const std::string catalogue = result_records()[0];
+        const auto hat = zeltest::read_bytes("omc.hat");
+        // The catalogue's own Ceres, Pallas or Vesta is left out by its number.
+        EXPECT_NE(std::string(hat.begin() + 70, hat.begin() + 140).find(c.star), std::string::npos);
+        zeltest::write_text("orbits.txt", std::string(c.name) + " 5.0 0.15 2451545.0 " + c.elements + "\r\n");
+        typed_file_task("orbits.txt", "01020304050708091012", true);
+        ASSERT_EQ(run(111, 2, 0, 1, 1, all).message, "");
+        const auto recs = result_records();
+        ASSERT_EQ(recs.size(), 6u);
+        // 1e-5 degree of mean anomaly is 0.04" at the distance of the line.
+        EXPECT_NEAR(residual(recs[5], 1), residual(catalogue, 1), 0.25) << recs[5] << "\n" << catalogue;
+        EXPECT_NEAR(residual(recs[5], 2), residual(catalogue, 2), 0.25) << recs[5] << "\n" << catalogue;
+        const auto typed_hat = zeltest::read_bytes("omc.hat");
+        EXPECT_EQ(std::string(typed_hat.begin() + 70, typed_hat.begin() + 140),
+                  io::pad(std::string("Perturbers: Me Ve E,M Ma Ju Sa Ur Ne ") + c.star, 70));
+    }
 }
 
 // Typed-orbit mode: two accepted orbits and three lines give 16 records and
@@ -750,6 +817,16 @@ TEST_F(OcRun, FailuresAreReported) {
              write_input(l);
          },
          0, "", "\"input.oc1\" line 2: Format error (column 26: \"9\")", 1, 2},
+        // A line of 10,000 columns: its record's line end is no line end.
+        {"first line of 10,000 columns",
+         [] { zeltest::write_text("input.oc1", catalogue_lines(1)[0] + std::string(9920, '7')); }, 0, "",
+         "\"input.oc1\" line 1: Format error (columns 81-82: \"77\")", 0, 1},
+        {"second line of 10,000 columns",
+         [] {
+             const auto l = catalogue_lines(3);
+             zeltest::write_text("input.oc1", l[0] + "\r\n" + l[1] + std::string(9920, 'x') + "\r\n" + l[2] + "\r\n");
+         },
+         0, "", "\"input.oc1\" line 2: Format error (columns 81-82: \"xx\")", 1, 2},
         {"input a FIFO", [] { zeltest::replace_by_fifo("input.oc1"); }, 0, "resoc99.res",
          "Bad opening of \"Input.oc1\"", 0, 1},
     };

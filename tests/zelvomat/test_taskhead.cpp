@@ -80,8 +80,8 @@ TEST_F(TaskHeaders, EachKindWritesDescriptionThenItsBlock) {
          6,
          5},
         {TaskHeaderKind::Ephemeris, "eph.hat", "EPH.HD2", 55, 11, {"first", "second"}, 82, 80, 51, 5},
-        {TaskHeaderKind::OC, "omc.hat", "OMC.HD2", 15, 1, {"Ecliptic and equinox 2000.0"}, 70, 70, 1, 5},
-        {TaskHeaderKind::OC, "omc.hat", "OMC.HD2", 15, 3, {"Horizon and meridian True"}, 70, 70, 11, 5},
+        {TaskHeaderKind::OC, "omc.hat", "OMC.HD2", 15, 1, {"Ecliptic and equinox 2000.0", "Perturbers:"}, 70, 70, 1, 5},
+        {TaskHeaderKind::OC, "omc.hat", "OMC.HD2", 15, 3, {"Horizon and meridian True", "Perturbers:"}, 70, 70, 11, 5},
         {TaskHeaderKind::Identification, "ide.hat", "IDE.HD2", 7, 1, {}, 82, 80, 1, 7},
         {TaskHeaderKind::Plate, "plt.hat", "PLT.HD2", 6, 1, {"  Plate:", "  Date:"}, 82, 80, 1, 6},
     };
@@ -121,10 +121,11 @@ TEST_F(TaskHeaders, TemplateLinesAreTakenAs80ColumnsAndCutToTheWidth) {
     EXPECT_EQ((*block)[4], pad("five", 80));
 
     ASSERT_TRUE(
-        zelvomat::write_task_header(lib.core.data_paths, TaskHeaderKind::OC, std::vector<std::string>{"d"}, 1).ok());
+        zelvomat::write_task_header(lib.core.data_paths, TaskHeaderKind::OC, std::vector<std::string>{"d", "p"}, 1)
+            .ok());
     const auto file = read_bytes("omc.hat");
-    ASSERT_EQ(file.size(), 6u * 70u);
-    EXPECT_EQ(record(file, 70, 3), long_line.substr(0, 70));
+    ASSERT_EQ(file.size(), 7u * 70u);
+    EXPECT_EQ(record(file, 70, 4), long_line.substr(0, 70));
 }
 
 TEST_F(TaskHeaders, TemplateIsFoundWhateverItsCase) {

@@ -198,7 +198,7 @@ std::optional<std::vector<std::string>> readOcHeader(const std::string& path) {
     if (!read) return std::nullopt;
     std::vector<std::string> out;
     const std::string_view all = read.bytes;
-    for (std::size_t at = 0; at < all.size() && out.size() < 6; at += kHatRecord) {
+    for (std::size_t at = 0; at < all.size() && out.size() < 7; at += kHatRecord) {
         const std::string_view rec = all.substr(at, kHatRecord);
         out.emplace_back(rec.substr(0, rec.find('\0')));
     }
@@ -216,7 +216,7 @@ std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& 
     if (!head.skipped.empty()) out.push_back(head.skipped);
     if (records) {
         out.push_back(title);
-        for (std::size_t i = 1; i < 6; ++i) out.push_back(rec(i));
+        for (std::size_t i = 1; i < std::max<std::size_t>(6, records->size()); ++i) out.push_back(rec(i));
     }
     return out;
 }

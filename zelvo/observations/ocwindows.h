@@ -105,13 +105,15 @@ bool saveTextFile(const std::string& path, const std::string& text);
 // Print Setup.
 fw::MenuItem lineWindowFileMenu();
 
-// "omc.hat": its 70-byte records (up to 6); nothing when it cannot be opened.
+// "omc.hat": its 70-byte records (up to 7: the run's description, the
+// perturbers it used, five lines of column headings; an older run's file
+// has 6, without the perturbers); nothing when it cannot be opened.
 std::optional<std::vector<std::string>> readOcHeader(const std::string& path);
 
 // The head lines of an O-C result's export or page (its records those of
 // "omc.hat"), in order: record 1 (its first recordChars characters), the
-// orbit's lines, the skipped count, the title, records 2-6 (their first
-// recordChars; blank where the file has fewer); without the records only
+// orbit's lines, the skipped count, the title, records 2-6 or 2-7 (their
+// first recordChars; blank where the file has fewer); without the records only
 // the orbit's lines and the skipped count.
 std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& title, std::size_t recordChars);
 

@@ -171,7 +171,8 @@ Result<Ephem2Orbit*> orbit_of(CoreState& core, Ephem2Integration& w, std::int32_
 Status leg(CoreState& core, const Ephem2Integration& w, const Ephem2Orbit& o, Ephem2Checkpoint& c, double t0,
            double t1) {
     const MotionConfig m = integrated_model(core, w.epoch);
-    const IntegratedBodies bodies{1};
+    IntegratedBodies bodies{1};
+    bodies.left_out[0] = perturber_of_number(m.comet_mode != 0, o.number);
     CometNongrav nongrav;
     nongrav.slot[0] = o.nongrav;
     ForceContext ctx{m, bodies, nongrav, core.de, core.de_copies, core.body_table, core.data_paths};

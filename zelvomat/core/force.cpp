@@ -241,8 +241,13 @@ Status first_integration(ForceContext& ctx, const double* x, const double* v, do
     };
     for (int i = 0; i < kPlanetPerturbers; ++i)
         felt_by_all(pm.add(table_position(ctx.table, kPlanetBody[i]), m.perturber_gm[static_cast<std::size_t>(i)]));
-    for (int k = 0; k < nmp; ++k)
-        felt_by_all(pm.add(x + 3 * (centre + k), m.perturber_gm[static_cast<std::size_t>(kPlanetPerturbers + k)]));
+    // The centre (own body 1 of the main integration) does not feel itself.
+    const std::uint8_t centre_left_out = ctx.bodies.left_out[1];
+    for (int k = 0; k < nmp; ++k) {
+        const int s = pm.add(x + 3 * (centre + k), m.perturber_gm[static_cast<std::size_t>(kPlanetPerturbers + k)]);
+        for (int b = 0; b < pm.bodies; ++b)
+            if (b >= centre || (centre_left_out >> k & 1u) == 0) pm.feel(s, b, true);
+    }
     pm.pad();
     point_masses(pm, x, m.k2, a);
     if (comet && centre == 1) {
@@ -287,7 +292,8 @@ Status main_integration(ForceContext& ctx, const double* x, const double* v, dou
     for (int k = 0; k < nmp; ++k) {
         const int s = pm.add(x + 3 * (own + k), m.perturber_gm[static_cast<std::size_t>(kPlanetPerturbers + k)]);
         if (m.perturber_switch[static_cast<std::size_t>(kPlanetPerturbers + k)] != 0)
-            for (int b = 0; b < own; ++b) pm.feel(s, b, true);
+            for (int b = 0; b < own; ++b)
+                if ((ctx.bodies.left_out[static_cast<std::size_t>(b)] >> k & 1u) == 0) pm.feel(s, b, true);
         for (int j = 0; j < nmp; ++j) pm.feel(s, own + j, true);  // as forcemp
     }
     pm.pad();
@@ -341,6 +347,30 @@ void forcemp(const MotionConfig& config, int k, int first, int count, const doub
             make_source(x + 3 * (first + j), m.perturber_gm[static_cast<std::size_t>(kPlanetPerturbers + j)]);
         add_point_mass(xk, s, ak, true);
     }
+}
+
+std::uint8_t perturber_of_number(bool comet_catalogue, std::int32_t number) {
+    if (comet_catalogue) return 0;
+    for (std::size_t k = 0; k < kMinorPerturberNumbers.size(); ++k)
+        if (kMinorPerturberNumbers[k] == number) return static_cast<std::uint8_t>(1u << k);
+    return 0;
+}
+
+std::uint8_t perturbers_alike(const MotionConfig& config, const double* x, const double* v, const double* px,
+                              const double* pv, int nmp) {
+    std::uint8_t out = 0;
+    for (int k = 0; k < nmp && k < kMaxMinorPerturbers; ++k) {
+        const double* p = px + 3 * k;
+        const double* w = pv + 3 * k;
+        const double mass = config.perturber_gm[static_cast<std::size_t>(kPlanetPerturbers + k)] / config.k2;
+        const double share = std::cbrt(mass / 3.0);  // Hill radius over distance
+        const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const double speed = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        const double dx = std::hypot(x[0] - p[0], x[1] - p[1], x[2] - p[2]);
+        const double dv = std::hypot(v[0] - w[0], v[1] - w[1], v[2] - w[2]);
+        if (dx < share * r && dv < share * speed) out = static_cast<std::uint8_t>(out | (1u << k));
+    }
+    return out;
 }
 
 double nongrav_g(double r_au) {

@@ -44,6 +44,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/constants.h"
@@ -141,6 +142,7 @@ struct MotionConfig {
     std::array<double, 6> typed_state{};  // heliocentric equatorial J2000, AU and AU/day
     double typed_h = 0.0;
     double typed_g = 0.0;
+    std::string typed_name;  // the name typed with the orbit (its number, name or designation)
     MotionCode model = MotionCode::Elliptic;
     std::int32_t minor_perturbers = kStandardMinorPerturbers;  // 0 .. 3
     std::array<double, kPerturbers> perturber_gm = standard_perturber_gm();
@@ -157,10 +159,38 @@ struct LiveIntegration {
     std::array<double, 3 * kMaxIntegratedBodies> v{};  // velocities
 };
 
-// Number of own bodies at the head of the integration vector (1 or 2).
+// Number of own bodies at the head of the integration vector (1 or 2), and
+// for each the perturbing minor planets it does not feel: bit k (0 Ceres,
+// 1 Pallas, 2 Vesta) set when the body is that planet itself (own body 0 the
+// object, 1 a minor-object centre; in the first integration of a typed orbit
+// the centre takes the bits of own body 1).
 struct IntegratedBodies {
     std::int32_t count = 1;
+    std::array<std::uint8_t, kMaxIntegratedBodies> left_out{};
 };
+
+// Catalogue numbers and names of the perturbing minor planets (1) Ceres,
+// (2) Pallas and (4) Vesta, in the order of the integration vector; the
+// catalogue of a minor-planet package numbers them so, a comets catalogue
+// holds none of them.
+inline constexpr std::array<std::int32_t, kMaxMinorPerturbers> kMinorPerturberNumbers = {1, 2, 4};
+inline constexpr std::array<std::string_view, kMaxMinorPerturbers> kMinorPerturberNames = {"Ceres", "Pallas", "Vesta"};
+
+// The perturbing minor planet (bit k as in IntegratedBodies::left_out) that
+// catalogue object `number` is: none in a comets catalogue.
+std::uint8_t perturber_of_number(bool comet_catalogue, std::int32_t number);
+
+// The perturbing minor planets whose orbit a body at (x, v) (heliocentric,
+// AU and AU/day) follows: those of the nmp perturbers at px, pv (3
+// components each, body after body) from which it lies within the Hill
+// radius r (m/3)^(1/3) (r the perturber's distance from the Sun, m its mass
+// in solar masses from config) and moves slower than v (m/3)^(1/3) (v the
+// perturber's speed). Such a body is a copy of the perturber (its elements
+// typed with few decimals), not an object that the perturber pulls: a
+// passing object meets Ceres at kilometres per second, not at the 10 m/s of
+// this bound.
+std::uint8_t perturbers_alike(const MotionConfig& config, const double* x, const double* v, const double* px,
+                              const double* pv, int nmp);
 
 // Radial, transverse and normal nongravitational parameters, 1e-8 AU/day^2.
 struct NongravParams {
@@ -223,10 +253,12 @@ ForceContext force_context(CoreState& core);
 //   force1, force1c: t is a Julian date; accelerated are the minor-object
 //     centre (MotionConfig::minor_centre bodies) and the perturbing minor
 //     planets; every body feels the Sun and all twelve perturbers (the Earth
-//     at the Earth-Moon barycentre), switches ignored; force1c adds the
+//     at the Earth-Moon barycentre), switches ignored, but the centre none
+//     that it is (IntegratedBodies::left_out of own body 1); force1c adds the
 //     nongravitational force of the centre (slot 2).
 //   force2, force2c: t is in days from the catalogue epoch; own bodies
-//     (IntegratedBodies) feel the Sun and the switched perturbers, the
+//     (IntegratedBodies) feel the Sun and the switched perturbers but the
+//     perturbing minor planets they are (IntegratedBodies::left_out), the
 //     perturbing minor planets the Sun, the nine planets (the Earth at the
 //     barycentre) and each other; force2 adds the relativistic term to every
 //     body when switched on, force2c to own bodies only, and force2c adds the

@@ -782,7 +782,15 @@ Status write_header(const DataPaths& paths, double tol_ra_arcsec, double tol_dec
     return write_task_header(TaskHeaderKind::Identification, {}, lines);
 }
 
-constexpr std::int32_t kOneThreadObjects = 1000000;
+// Below this work (candidates a year x lines of the run) one thread tests
+// the lines: a worker's set-up (its settings, catalogue, Delta T and
+// planetary file) and the threads' start cost more than they save. The
+// candidates are the objects of a year's opposition file (the largest of
+// the package's years) and of the special list: on the bundled package
+// (7,096 objects) some 7e3, 100 lines 7e5, where one thread takes 30-40 ms
+// and four threads 130 ms (bench_idcalc); on the 1.45 million stand-in
+// some 1.2e6, 100 lines 1.2e8, where 8 threads are ahead of one.
+constexpr double kThreadWork = 2e7;
 
 // One line of a batch: its text and what its parse left, its frame, then its
 // records or the failure of its test.
@@ -797,13 +805,11 @@ struct BatchLine {
 };
 
 // How many threads test the lines of a run: `asked` when set (1: this
-// thread alone); else one for a catalogue of up to a million objects, whose
-// lines take a fraction of a millisecond each (a worker's set-up costs
-// more), and for a larger one as many as the processors, at most 8 and no
-// more than a quarter of the lines.
-int id_workers(int asked, std::int32_t lines, std::int32_t objects) {
+// thread alone); else one below kThreadWork, and above it as many as the
+// processors, at most 8 and no more than a quarter of the lines.
+int id_workers(int asked, std::int32_t lines, std::int64_t candidates) {
     if (asked > 0) return std::min(asked, 64);
-    if (objects <= kOneThreadObjects) return 1;
+    if (static_cast<double>(std::max<std::int64_t>(candidates, 0)) * std::max(lines, 0) < kThreadWork) return 1;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return static_cast<int>(std::clamp<std::int32_t>(lines / 4, 1, std::min(cores, 8)));
 }
@@ -1079,14 +1085,26 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
         total = last - first + 1;
         st.id_run.run_first = first;
     }
-    std::int32_t count = status < 0 ? -status : status;
+    // The records so far: those of the counter, no more than the result
+    // holds (a run stopped before its first record passes back -1).
+    std::int32_t count = 0;
+    if (!new_run) {
+        auto held = result->record_count();
+        if (!held) return error_status("The identification result cannot be read: " + held.message());
+        const std::int64_t asked = status;
+        count = static_cast<std::int32_t>(std::min<std::int64_t>(asked < 0 ? -asked : asked, *held));
+    }
     const std::int32_t run_first = st.id_run.run_first;
+    // The counter of a stopped run: its records negated, -1 for none.
+    auto stopped = [&] { return count > 0 ? -count : -1; };
 
     // The lines go in batches: each line of a batch is read and parsed here,
     // in order; the batch's lines are tested side by side by the workers
     // (each with a library state of its own), and their records are written
     // here in the order of the lines, as one thread would write them.
-    const int workers = id_workers(st.id_run.threads, last - first + 1, info.objects);
+    const std::int64_t candidates = *std::max_element(paths.opp_counts.begin(), paths.opp_counts.end()) +
+                                    static_cast<std::int64_t>(special->size());
+    const int workers = id_workers(st.id_run.threads, last - first + 1, candidates);
     IdTeam team(id, run, opp, workers);
     const SkyGrid grid;
     const std::int32_t batch = kBatchLines;
@@ -1106,8 +1124,10 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
                                              "\" cannot be read: " + s.message());
                 break;
             }
-            l.text.resize(80);
+            // The check sees the record's line end too: a longer line is
+            // refused at column 81.
             s = check_and_parse_line(st, *obsfile, l.text, kTaskIdentification, 1);
+            l.text.resize(80);
             if (!s) {
                 parse_failure = error_status("Line " + std::to_string(i) + ": " + s.message());
                 break;
@@ -1121,7 +1141,7 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
         // Write their records in order.
         for (BatchLine& l : lines) {
             auto stop_here = [&](const Status& why) {
-                status = -count;
+                status = stopped();
                 first = l.index;
                 return why;
             };
@@ -1141,12 +1161,12 @@ Status idcalc(LibraryState& st, std::int32_t& status, std::int32_t& first, std::
             }
             if (cb != nullptr && cb(l.index - run_first + 1, total) != 0) {
                 first = l.index + 1;
-                status = -count;
+                status = stopped();
                 return ok_status();
             }
         }
         if (!parse_failure) {
-            status = -count;
+            status = stopped();
             first = i;
             return parse_failure;
         }

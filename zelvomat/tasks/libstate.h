@@ -27,6 +27,9 @@ struct LibraryState {
     ObservatoryListWrites observatory_writes;  // pending writes of the observatory lists
     ParsedObservation parsed_observation;      // the observation line parsed last
     CachedObservatory cached_observatory;      // the observatory of the last line
+    // The perturbing minor planets (bits as IntegratedBodies::left_out) that
+    // the O-C run left out of their own orbits, from its first call on.
+    std::uint8_t oc_left_out = 0;
 
     // A fresh library: files closed, tables and caches dropped, the motion
     // model and the runs at their defaults.

@@ -189,6 +189,29 @@ std::string oc_description(int p, int c, int e, int model, std::span<const std::
     return s;
 }
 
+std::string oc_perturbers_text(int model, std::span<const std::int32_t, 12> perturbers, std::uint8_t itself) {
+    if (model == 0) return "Perturbers: none (two-body motion)";
+    if (model == 1) return "Perturbers: those of the yearly osculating elements";
+    static constexpr std::array<std::string_view, 12> kShort = {"Me", "Ve", "E+M", "Ma", "Ju", "Sa",
+                                                                "Ur", "Ne", "Pl",  "Ce", "Pa", "Ve"};
+    std::string s = "Perturbers:";
+    bool any = false, starred = false;
+    for (std::size_t i = 0; i < kShort.size(); ++i) {
+        if (perturbers[i] == 0) continue;
+        any = true;
+        s += ' ';
+        s += i == perturber_index(Perturber::Earth) && perturbers[i] == kEarthAndMoon ? "E,M" : kShort[i];
+        const std::size_t k = i - kPlanetPerturbers;
+        if (i >= kPlanetPerturbers && (itself >> k & 1u) != 0) {
+            s += '*';
+            starred = true;
+        }
+    }
+    if (!any) s += " none";
+    if (starred) s += " (*not on itself)";
+    return s;
+}
+
 // ---- The driver --------------------------------------------------------------------
 
 namespace {
@@ -291,12 +314,14 @@ public:
         in.bytes_ = std::move(*bytes);
         return in;
     }
-    // Record i (1-based): its 80 columns; none when the file holds no record
-    // i (the last may lack its line end).
+    // Record i (1-based): its 80 columns and the two bytes that should be
+    // its line end (fewer when the last record lacks it), so that the line
+    // check refuses a longer line at column 81; none when the file holds no
+    // record i.
     bool read(std::int64_t i, std::string& line) const {
         if (i < 1 || i > count()) return false;
         const auto off = static_cast<std::size_t>(i - 1) * kInputRecord;
-        line.assign(reinterpret_cast<const char*>(bytes_.data() + off), kLineWidth);
+        line.assign(reinterpret_cast<const char*>(bytes_.data() + off), std::min(kInputRecord, bytes_.size() - off));
         return true;
     }
     // The lines the file holds.
@@ -332,6 +357,12 @@ Status observe(LibraryState& st, std::int32_t number, const std::string& data_di
     std::int16_t accuracy = 0;
     const EphemDate date{static_cast<double>(obs.jd) + fraction_tt, 0.0, 1};
     ZEL_TRY(ephem(st.core, number, date, 0, data_dir, v, accuracy));
+    const MotionConfig& m = st.core.motion;
+    if (m.model == MotionCode::Integration)
+        for (int k = 0; k < m.minor_perturbers; ++k)
+            if (m.perturber_switch[static_cast<std::size_t>(kPlanetPerturbers + k)] != 0)
+                st.oc_left_out =
+                    static_cast<std::uint8_t>(st.oc_left_out | (st.core.integrated_bodies.left_out[0] & (1u << k)));
     double d = obs.angle1_rad - v(SphQuantity::Angle1);
     if (d > kPi) d -= kTwoPi;
     if (d < -kPi) d += kTwoPi;
@@ -428,9 +459,16 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     // Steps 5-8: Delta T, the header, the fallback theory, the observatories,
     // the planetary ephemeris file, the catalogue.
     ZEL_TRY(load_delta_t(st.core.delta_t, data_file(st.core.data_paths, files::kDeltaT)));
-    const std::string description = oc_description(p, c, e, model, perturbers, relativistic_sun);
-    ZEL_TRY(
-        write_task_header(st.core.data_paths, TaskHeaderKind::OC, std::span<const std::string>(&description, 1), c));
+    // The head: the description and the perturbers used, the perturbing
+    // minor planets starred that the run left out of their own orbits (since
+    // its first call); written again at the end of the call.
+    if (counters.count == 0) st.oc_left_out = 0;
+    auto write_head = [&] {
+        const std::array<std::string, 2> description = {oc_description(p, c, e, model, perturbers, relativistic_sun),
+                                                        oc_perturbers_text(model, perturbers, st.oc_left_out)};
+        return write_task_header(st.core.data_paths, TaskHeaderKind::OC, description, c);
+    };
+    ZEL_TRY(write_head());
     ZEL_TRY(load_planet_elements(st.core));
     ZEL_TRY(load_moon_series(st.core.moon_series, st.core.data_paths));
     auto observatories = io::RecordFile::open(data_file(st.core.data_paths, files::kObservatoryRecords),
@@ -493,6 +531,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
     auto parse = [&](std::int64_t i) -> Status {
         const Status s = check_and_parse_line(st, *observatories, line, kTaskOc, c);
         if (!s.ok()) return error_status(line_label(i) + s.message());
+        line.resize(kLineWidth);
         return ok_status();
     };
     auto has_magnitude = [&] {
@@ -572,6 +611,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
             m.typed_epoch = orbit->epoch_jd;
             for (std::size_t k = 0; k < 6; ++k) m.typed_state[k] = orbit->state[k];
             m.typed_h = orbit->h;
+            m.typed_name = orbit->name;
             m.typed_g = orbit->g;
             for (std::int32_t i = counters.first; i <= counters.last && !stopped; ++i) {
                 if (L + 1 <= skip) {  // written by an earlier call
@@ -597,6 +637,7 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
         }
     }
     counters.count = stopped ? -count : count;
+    if (Status head = write_head(); !head.ok() && failure.ok()) failure = head;
     return failure;
 }
 

@@ -15,8 +15,9 @@
 //                source gives the fields' order (typedorb.h).
 //
 // Result "result.oc4": direct access, 70-byte records (OcResultRecord below),
-// no line ends. Header "omc.hat" (taskhead.h): one description record and
-// the block of "OMC.HD2" of the main plane.
+// no line ends. Header "omc.hat" (taskhead.h): two description records
+// (oc_description, oc_perturbers_text) and the block of "OMC.HD2" of the
+// main plane.
 #pragma once
 
 #include <array>
@@ -116,6 +117,16 @@ std::string_view oc_field_label(bool elements, std::int32_t code);
 // the perturber letters of an integration). code = 100 P + 10 C + E.
 std::string oc_description(int p, int c, int e, int model, std::span<const std::int32_t, 12> perturbers,
                            bool relativistic_sun);
+
+// The second description record of "omc.hat": the perturbers of the run.
+// Elliptic motion "Perturbers: none (two-body motion)"; nodes "Perturbers:
+// those of the yearly osculating elements"; an integration "Perturbers:"
+// and the switched ones ("Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Pa Ve", "E,M" for
+// the Earth and the Moon apart; " none" when no switch is on), each
+// perturbing minor planet of itself (bit k: 0 Ceres, 1 Pallas, 2 Vesta)
+// starred, with " (*not on itself)" after them: the run left it out of its
+// own orbit.
+std::string oc_perturbers_text(int model, std::span<const std::int32_t, 12> perturbers, std::uint8_t itself);
 
 // ---- The driver -------------------------------------------------------------------
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::array<TaskHeaderLayout, 4> kLayouts{{
     {files::kEphemerisHeader, 82, 80, 2, files::kEphemerisHeadings, 5, 2, 11},
-    {files::kOcHeader, 70, 70, 1, files::kOcHeadings, 5, 1, 3},
+    {files::kOcHeader, 70, 70, 2, files::kOcHeadings, 5, 1, 3},
     {files::kIdentificationHeader, 82, 80, 0, files::kIdentificationHeadings, 7, 1, 1},
     {files::kPlateHeader, 82, 80, 2, files::kPlateHeadings, 6, 1, 1},
 }};

@@ -11,7 +11,7 @@
 //
 //   kind            header     L   width  description  template   block  blocks
 //   Ephemeris       "eph.hat"  82   80    2            "EPH.HD2"  5      2-11 (output kind)
-//   OC              "omc.hat"  70   70    1            "OMC.HD2"  5      1-3 (main plane)
+//   OC              "omc.hat"  70   70    2            "OMC.HD2"  5      1-3 (main plane)
 //   Identification  "ide.hat"  82   80    0            "IDE.HD2"  7      1
 //   Plate           "plt.hat"  82   80    2            "PLT.HD2"  6      1
 //
