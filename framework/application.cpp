@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "progress.h"
 #include "view.h"
+#include "workdir.h"
 
 namespace fw {
 
@@ -53,7 +54,7 @@ void Application::runIdle() {
 }
 
 int Application::run() {
-    if (!initInstance()) return 0;
+    if (!initInstance()) return 1;
     idleHook_ = new QObject;
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, idleHook_, [this] { runIdle(); });
@@ -142,8 +143,9 @@ void Application::onFileOpen() {
             filters << QString::fromStdString(s.filterName);
     }
     filters << QStringLiteral("All Files (*)");
-    const QString file = QFileDialog::getOpenFileName(mainFrame_.get(), QStringLiteral("Open"), QString(),
-                                                      filters.join(QStringLiteral(";;")));
+    const QString file =
+        QFileDialog::getOpenFileName(mainFrame_.get(), QStringLiteral("Open"),
+                                     QString::fromStdString(current_directory()), filters.join(QStringLiteral(";;")));
     if (file.isEmpty() || templates_.empty()) return;
     DocTemplate* chosen = templates_.front().get();
     for (const auto& t : templates_) {

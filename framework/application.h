@@ -31,7 +31,8 @@ public:
     // The one application object (null before it is constructed).
     static Application* instance();
 
-    // Sets the program up: templates, main frame. False ends the program.
+    // Sets the program up: templates, main frame. False ends the program
+    // with exit code 1 (a start that failed).
     virtual bool initInstance() = 0;
     // Idle time (no event waiting). count is 0 on the first call after an
     // event and grows while the function returns true. The default updates

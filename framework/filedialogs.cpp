@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "messages.h"
+#include "workdir.h"
 
 namespace fw {
 
@@ -57,7 +58,12 @@ std::optional<std::string> QtFileDialogService::ask(const FileDialogRequest& des
     dlg.setOption(QFileDialog::ReadOnly, false);
     if (!desc.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!desc.defaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(desc.defaultExt));
-    if (!desc.initialPath.empty()) dlg.selectFile(QString::fromStdString(desc.initialPath));
+    // The dialog opens in the current directory by the name the user gave it
+    // (through a package's links, not their target).
+    if (desc.initialPath.empty())
+        dlg.setDirectory(QString::fromStdString(current_directory()));
+    else
+        dlg.selectFile(QString::fromStdString(from_current_directory(desc.initialPath)));
     dlg.setWindowTitle(desc.open ? QStringLiteral("Open") : QStringLiteral("Save As"));
     for (;;) {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;

@@ -17,7 +17,8 @@ struct FileDialogRequest {
     bool open = true;             // open (true) or save as (false)
     std::string defaultExt;       // without its point; added to a typed name without one
     std::string filter;           // "Name|pattern|...||"
-    std::string initialPath;      // directory or file shown first (empty: the current directory)
+    std::string initialPath;      // file shown first, a relative name from the current directory
+                                  // (empty: the current directory; fw::current_directory())
     bool promptCreate = false;    // open: a name that does not exist is offered for creation
     bool overwritePrompt = true;  // save: asks before replacing a file
 };

@@ -7,6 +7,7 @@
 
 #include "binfile.h"
 #include "messages.h"
+#include "workdir.h"
 
 namespace fw {
 
@@ -21,9 +22,8 @@ bool start_editor(const std::string& program, const std::string& field) {
     const std::size_t first = field.find_first_not_of(' ');
     if (first == std::string::npos) return false;
     const std::string name = field.substr(first, field.find_last_not_of(' ') - first + 1);
+    const std::filesystem::path file = from_current_directory(name);
     std::error_code ec;
-    std::filesystem::path file = std::filesystem::absolute(name, ec);
-    if (ec) file = name;
     if (const WriteStatus s =
             std::filesystem::exists(file, ec) ? WriteStatus{} : write_file(file.string(), std::string_view());
         !s) {

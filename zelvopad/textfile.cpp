@@ -21,7 +21,6 @@ namespace {
 
 bool is_line_break(QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator; }
 
-
 constexpr std::string_view line_end_bytes(LineEnd e) {
     switch (e) {
         case LineEnd::Lf:

@@ -1,19 +1,42 @@
 // The start-up check: every branch, its message and the exit code.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "framework/binfile.h"
+#include "framework/filedialogs.h"
 #include "framework/messages.h"
+#include "framework/workdir.h"
 #include "shell_support.h"
+#include "zelvo/app/library.h"
 #include "zelvo/shell/app.h"
 #include "zelvo/shell/startup.h"
+#include "zelvomat/core/setpar.h"
 #include "zelvomat/faults.h"
+#include "zelvomat/sample_settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zeltest::Package;
+
+// A settings file as a package delivers it, every record sound; mark tells
+// one from another.
+std::vector<std::uint8_t> sound_settings(std::int32_t mark) {
+    zelvomat::PackageSettings s = zeltest::sample_settings("/pkg/el/");
+    s.empeph_list[1] = mark;
+    s.comet_edition = 0;
+    return *zelvomat::encode_settings(s);
+}
 
 struct Check {
     fw::ScriptedMessageService boxes;
@@ -139,7 +162,7 @@ TEST(StartupCheck, DeliveredSettingsAreInstalledEverywhere) {
     const fs::path install = p.work.path() / "install";
     fs::create_directories(install / "bin");
     fs::create_directories(install / "SetPar");
-    const auto fresh = zeltest::settings_bytes(0, 'n');
+    const auto fresh = sound_settings(2);
     zeltest::write_bytes(p.dataDir + "Setpar.NEW", fresh);  // found whatever its case
     zeltest::write_bytes(p.dataDir + "setpar", zeltest::settings_bytes(0, 'o'));
     zeltest::write_text(p.dataDir + "_elemdat", "cache");
@@ -159,7 +182,7 @@ TEST(StartupCheck, DeliveredSettingsAreInstalledEverywhere) {
 // start with the reason and stays for the next start; no settings file is
 // left cut short, and the start after it installs the file.
 TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
-    const auto fresh = zeltest::settings_bytes(0, 'n');
+    const auto fresh = sound_settings(2);
     const auto old = zeltest::settings_bytes(0, 'o');
     const std::size_t size = fresh.size();
     struct Case {
@@ -225,18 +248,159 @@ TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
         EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
         EXPECT_EQ(zeltest::read_bytes("setpar"), zeltest::settings_bytes(0));
     }
-    {
-        // A delivered name that is no file is not read (a FIFO would hold
-        // the start for ever).
+}
+
+// A delivered settings file is checked as the readers of the settings check
+// them before it takes the place of any copy. A damaged one, or one that
+// cannot be read, is refused with its reason; the settings in use and the
+// delivered file stay, and the start goes on with the settings in use.
+TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
+    const auto old = zeltest::settings_bytes(0, 'o');
+    const auto fresh = sound_settings(2);
+    auto with = [&fresh](std::size_t offset, std::vector<std::uint8_t> bytes) {
+        auto b = fresh;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(offset));
+        return b;
+    };
+    auto f64 = [](double v) {
+        std::vector<std::uint8_t> b(8);
+        std::memcpy(b.data(), &v, 8);
+        return b;
+    };
+    constexpr std::size_t kRec = 80;
+    const std::string garbage = "garbage!!\n";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;           // the delivered file
+        void (*replace)(const std::string& path);  // puts what cannot be read in its place (or null)
+        std::string reason;                        // the damage; empty: installed
+    } cases[] = {
+        {"sound", fresh, nullptr, ""},
+        {"a text line", std::vector<std::uint8_t>(garbage.begin(), garbage.end()), nullptr,
+         "is damaged: it has fewer than 14 records"},
+        {"13 records", std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 13 * kRec), nullptr,
+         "is damaged: it has fewer than 14 records"},
+        {"a zero byte inside the data directory's record", with(3 * kRec + 4, {0}), nullptr,
+         "is damaged: record 4 holds no path: column 5 holds the control character 0"},
+        {"a line end in the temporary directory's record", with(4 * kRec + 2, {'\n'}), nullptr,
+         "is damaged: record 5 holds no path: column 3 holds the control character 10"},
+        {"a catalogue epoch that is no number", with(5 * kRec, f64(NAN)), nullptr,
+         "is damaged: record 6 gives the catalogue epoch JD NaN"},
+        {"a negative opposition count", with(6 * kRec + 8, {0xFF, 0xFF, 0xFF, 0xFF}), nullptr,
+         "is damaged: record 7 gives the opposition file of package year 3 -1 records"},
+        {"a perturbing minor planet's elements no numbers", with(11 * kRec + 16, f64(INFINITY)), nullptr,
+         "is damaged: record 12 holds elements of a perturbing minor planet that are not numbers"},
+        {"a FIFO", {}, [](const std::string& path) { zeltest::replace_by_fifo(path); }, "It is not a regular file."},
+        {"a directory",
+         {},
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         "It is a directory."},
+        {"a link to nothing",
+         {},
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("gone", path);
+         },
+         "It does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Package p;
-        zeltest::write_text(p.dataDir + "setpar.new", "");
-        zeltest::replace_by_fifo(p.dataDir + "setpar.new");
+        const std::string delivered = p.dataDir + "setpar.new";
+        zeltest::write_bytes(delivered, c.bytes);
+        if (c.replace != nullptr) c.replace(delivered);
+        zeltest::write_bytes(p.dataDir + "setpar", old);
+        zeltest::write_bytes("setpar", old);
+        zeltest::write_text(p.dataDir + "_elemdat", "cache");
         Check r;
         r.check(p);
-        EXPECT_FALSE(r.ok);
+        // The start goes on either way.
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(p.lib.calls, (std::vector<std::string>{"setpat", "obspat"}));
+        if (c.reason.empty()) {
+            EXPECT_TRUE(r.texts().empty());
+            EXPECT_FALSE(fs::exists(delivered));
+            EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+            EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar"), fresh);
+            EXPECT_EQ(zeltest::read_bytes("setpar"), fresh);
+            continue;
+        }
+        const std::string tail =
+            "\nThe settings in use are kept, and so is the new file: replace it with a sound copy or delete it.";
         ASSERT_EQ(r.texts().size(), 1u);
-        EXPECT_NE(r.texts()[0].find("is not a regular file"), std::string::npos) << r.texts()[0];
-        EXPECT_TRUE(fs::is_fifo(p.dataDir + "setpar.new"));
+        const std::string text = r.texts()[0];
+        if (c.replace == nullptr) {
+            EXPECT_EQ(text, "The settings file \"" + delivered + "\" " + c.reason + "." + tail);
+            EXPECT_EQ(zeltest::read_bytes(delivered), c.bytes);
+        } else {
+            const std::string head = "Cannot read the file " + delivered + ".\n" + c.reason;
+            EXPECT_EQ(text.substr(0, head.size()), head) << text;
+            EXPECT_GE(text.size(), tail.size());
+            EXPECT_EQ(text.substr(text.size() - std::min(text.size(), tail.size())), tail) << text;
+            EXPECT_TRUE(fs::symlink_status(delivered).type() != fs::file_type::not_found);
+        }
+        EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar"), old);
+        EXPECT_EQ(zeltest::read_bytes("setpar"), old);
+        EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
+    }
+    {
+        // With no settings in the working directory, the data directory's
+        // are brought there as at any start without a delivered file.
+        Package p(false);
+        zeltest::write_text(p.dataDir + "setpar.new", garbage);
+        zeltest::write_bytes(p.dataDir + "setpar", old);
+        Check r;
+        r.check(p);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.texts().size(), 1u);
+        EXPECT_EQ(zeltest::read_bytes("setpar"), old);
+        EXPECT_TRUE(fs::exists(p.dataDir + "setpar.new"));
+    }
+}
+
+// The install of a delivered settings file, stopped after each of its steps
+// (the data directory's copy, the working directory's, the installation's,
+// the two caches, the delivered file): every copy on disk is whole, old or
+// new, and the next start finishes the install. A write stopped halfway
+// leaves its new file beside the copy, under a name of its own, which the
+// next start takes for nothing.
+TEST(StartupCheck, AnInstallStoppedAtAnyStepIsFinishedByTheNextStart) {
+    const auto old = zeltest::settings_bytes(0, 'o');
+    const auto fresh = sound_settings(2);
+    constexpr int kSteps = 6;
+    for (int done = 0; done <= kSteps; ++done) {
+        for (bool halfWritten : {false, true}) {
+            if (halfWritten && done >= 3) continue;  // only the copies are written
+            SCOPED_TRACE("steps done: " + std::to_string(done) + (halfWritten ? ", the next one half written" : ""));
+            Package p;
+            const fs::path install = p.work.path() / "install";
+            fs::create_directories(install / "bin");
+            fs::create_directories(install / "SetPar");
+            const std::vector<fs::path> copies = {p.dataDir + "setpar", p.work.path() / "setpar",
+                                                  install / "SetPar" / "setpar"};
+            for (std::size_t i = 0; i < copies.size(); ++i)
+                zeltest::write_bytes(copies[i], static_cast<int>(i) < done ? fresh : old);
+            if (halfWritten) {
+                const fs::path next = copies[static_cast<std::size_t>(done)];
+                zeltest::write_bytes(next.string() + (done == 0 ? ".new1" : ".new"),
+                                     std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 500));
+            }
+            if (done < 4) zeltest::write_text(p.dataDir + "_elemdat", "cache");
+            if (done < 5) zeltest::write_text(p.dataDir + "_elemtxt", "cache");
+            if (done < 6) zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
+
+            Check r;
+            r.check(p, (install / "bin").string() + "/");
+            EXPECT_TRUE(r.ok);
+            EXPECT_TRUE(r.texts().empty()) << r.texts()[0];
+            for (const fs::path& copy : copies) EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
+            EXPECT_FALSE(fs::exists(p.dataDir + "setpar.new"));
+            EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+            EXPECT_FALSE(fs::exists(p.dataDir + "_elemtxt"));
+        }
     }
 }
 
@@ -352,21 +516,166 @@ TEST(StartupCheck, EditionTitleAndEpochText) {
     }
 }
 
-TEST(StartupCheck, AFailedStartEndsTheProgramWithExitCodeZero) {
-    zeltest::ScopedWorkDir empty;
+TEST(StartupCheck, AFailedStartEndsTheProgramWithExitCodeOne) {
+    {
+        zeltest::ScopedWorkDir empty;
+        zeltest::FakeLibrary lib;
+        fw::ScriptedMessageService boxes;
+        fw::ScopedMessageService use(boxes);
+        zelvo::TaskApp app(lib, "/opt/zelvo/bin/");
+        EXPECT_EQ(app.run(), 1);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  zelvo::msgNoPathFile(empty.dir_slash() + "setpath", zelvo::startupDoc("/opt/zelvo/bin/")));
+        EXPECT_EQ(app.mainFrame(), nullptr);
+    }
+    {
+        // A delivered settings file that cannot be written in place.
+        Package p;
+        zeltest::write_bytes(p.dataDir + "setpar.new", sound_settings(2));
+        fw::ScriptedMessageService boxes;
+        fw::ScopedMessageService use(boxes);
+        zelvo::TaskApp app(p.lib, "/opt/zelvo/bin/");
+        zeltest::FullDisk full("setpar", 100);
+        EXPECT_EQ(app.run(), 1);
+        EXPECT_TRUE(full.hit());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("No space left on device"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(app.mainFrame(), nullptr);
+    }
+}
+
+// $PWD set for the life of the object, as a shell sets it.
+class ScopedPwd {
+public:
+    explicit ScopedPwd(const std::optional<std::string>& value) {
+        if (const char* old = std::getenv("PWD")) old_ = old;
+        if (value)
+            ::setenv("PWD", value->c_str(), 1);
+        else
+            ::unsetenv("PWD");
+    }
+    ~ScopedPwd() {
+        if (old_)
+            ::setenv("PWD", old_->c_str(), 1);
+        else
+            ::unsetenv("PWD");
+    }
+    ScopedPwd(const ScopedPwd&) = delete;
+    ScopedPwd& operator=(const ScopedPwd&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The directory a Qt file dialog of the program opens in for a request.
+std::string dialogDirectory(const fw::FileDialogRequest& request) {
+    std::string seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) return;
+        seen = dlg->directory().absolutePath().toStdString();
+        dlg->reject();
+    });
+    fw::QtFileDialogService qt;
+    EXPECT_FALSE(qt.ask(request));
+    return seen;
+}
+
+// A data package as the builder lays it out: work -> .current/work, el ->
+// .current/el, .current -> .package.<name>, the settings naming the data
+// directory through the links.
+struct LinkedPackage {
+    zeltest::ScopedWorkDir root;
+    std::string work = root.dir_slash() + "work";
+    std::string el = root.dir_slash() + "el/";
+    fs::path place(const std::string& name) const { return root.path() / (".package." + name); }
+    void build(const std::string& name) {
+        fs::create_directories(place(name) / "work");
+        fs::create_directories(place(name) / "el");
+        zeltest::write_text(place(name) / "work" / "setpath", el + "\r\n");
+        zeltest::write_bytes(place(name) / "work" / "setpar", zeltest::settings_bytes(0));
+        zeltest::write_text(place(name) / "work" / "built", name);
+        // The new package in place with one rename of a new link.
+        fs::create_symlink(".package." + name, root.path() / ".current.new");
+        fs::rename(root.path() / ".current.new", root.path() / ".current");
+    }
+    LinkedPackage() {
+        build("A");
+        fs::create_symlink(".current/work", root.path() / "work");
+        fs::create_symlink(".current/el", root.path() / "el");
+    }
+};
+
+// The working directory is named as the user named it: through the
+// package's links when the shell's $PWD names the directory the program
+// stands in, else by its physical path.
+TEST(WorkingDirectory, IsNamedThroughTheLinksTheUserWentThrough) {
+    LinkedPackage pkg;
+    const std::string physical = fs::canonical(pkg.work).string();
+    ASSERT_NE(physical, pkg.work);
+    struct Case {
+        const char* what;
+        std::optional<std::string> pwd;
+        std::string expected;
+    } cases[] = {
+        {"through the links", pkg.work, pkg.work},
+        {"through the links, with a final slash", pkg.work + "/", pkg.work},
+        {"the physical path", physical, physical},
+        {"another directory", pkg.root.path().string(), physical},
+        {"a relative name", "work", physical},
+        {"a name with \"..\" that reaches it", pkg.root.dir_slash() + "el/../work", physical},
+        {"no $PWD", std::nullopt, physical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(pkg.work);
+        ScopedPwd pwd(c.pwd);
+        EXPECT_EQ(fw::current_directory(), c.expected);
+    }
+}
+
+// Started in a package's working directory through its links, the program
+// keeps that name: its working directory, the directory its file dialogs
+// open in and the files named from there follow the package in place, also
+// when a rebuild replaced the package and removed the directory the
+// program started in.
+TEST(WorkingDirectory, TheProgramFollowsThePackageInPlace) {
+    LinkedPackage pkg;
+    fs::current_path(pkg.work);
+    ScopedPwd pwd(pkg.work);
     zeltest::FakeLibrary lib;
+    lib.observatoryList = pkg.el + "observa1.dat";
     fw::ScriptedMessageService boxes;
-    fw::ScopedMessageService use(boxes);
-    zelvo::TaskApp app(lib, "/opt/zelvo/bin/");
-    EXPECT_EQ(app.run(), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text,
-              zelvo::msgNoPathFile(empty.dir_slash() + "setpath", zelvo::startupDoc("/opt/zelvo/bin/")));
-    EXPECT_EQ(app.mainFrame(), nullptr);
+    zelvo::AppContext ctx;
+    {
+        fw::ScopedMessageService use(boxes);
+        ASSERT_TRUE(zelvo::runStartupCheck(ctx, lib, "/opt/zelvo/bin/"));
+    }
+    EXPECT_EQ(ctx.WorkDir, pkg.work + "/");
+    EXPECT_EQ(ctx.DataDir, pkg.el);
+    fw::FileDialogRequest open;
+    EXPECT_EQ(dialogDirectory(open), pkg.work);
+    fw::FileDialogRequest saveAs;
+    saveAs.open = false;
+    saveAs.initialPath = "result.oc4";
+    EXPECT_EQ(dialogDirectory(saveAs), pkg.work);
+
+    // A rebuild: a new package in place, the old one removed.
+    pkg.build("B");
+    fs::remove_all(pkg.place("A"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+    EXPECT_EQ(dialogDirectory(open), pkg.work);
+    zelvo::restore_work_dir(ctx.WorkDir);
+    EXPECT_EQ(zeltest::read_bytes("built"), (std::vector<std::uint8_t>{'B'}));
+    EXPECT_TRUE(fw::write_file("saved.txt", std::string_view("kept")));
+    EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "saved.txt"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+    EXPECT_EQ(fw::from_current_directory("saved.txt"), pkg.work + "/saved.txt");
 }
 
 #ifdef ZELVO_PROGRAM
-TEST(StartupCheck, TheProgramReportsAndExitsWithZero) {
+TEST(StartupCheck, TheProgramReportsAndExitsWithOne) {
     zeltest::ScopedWorkDir empty;
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -377,7 +686,7 @@ TEST(StartupCheck, TheProgramReportsAndExitsWithZero) {
     p.start(QStringLiteral(ZELVO_PROGRAM), {});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_TRUE(err.contains(QStringLiteral("ZELVO-21: Setpath. file is not found; \nlook "))) << err.toStdString();
     // The notes the message names are there, beside the program.

@@ -6,6 +6,7 @@
 #include "core/elemcache.h"
 #include "core/setpar.h"
 #include "io/bytes.h"
+#include "sample_settings.h"
 #include "support.h"
 #include "tasks/libstate.h"
 #include "zelvomat/zelvomat.h"
@@ -13,29 +14,6 @@
 using namespace zelvomat;
 
 namespace {
-
-PackageSettings sample_settings(const std::string& data_dir) {
-    PackageSettings s;
-    s.data_dir = data_dir;
-    s.ephemeris_path = data_dir + "coorbp";
-    s.temp_dir = "";
-    s.params.catalogue_epoch = 2460600.5;
-    s.params.objects = 7200;
-    s.params.numbered = 7000;
-    s.params.special = 12;
-    s.params.first_year = 1999;
-    s.params.last_year = 2003;
-    s.params.eph_first_jd = 2436912.5;
-    s.params.eph_last_jd = 2473488.5;
-    s.opp_counts = {10, 20, 30, 40, 50};
-    s.element_values = {1, 2, 3, 4, 5};
-    s.slope_count = 9;
-    s.perturbers[1] = {0.1, 0.2, 0.3, 0.4, 0.05, 0.004};
-    s.comet_edition = 1;
-    s.empeph_list[0] = 4;
-    s.empeph_list[45] = 99;
-    return s;
-}
 
 void write_settings(const PackageSettings& s) {
     auto bytes = encode_settings(s);
@@ -52,7 +30,7 @@ std::string record_text(const std::vector<std::uint8_t>& file, int n) {
 }  // namespace
 
 TEST(SettingsFile, RecordsSitAtTheirOffsets) {
-    const PackageSettings s = sample_settings("/pkg/el/");
+    const PackageSettings s = zeltest::sample_settings("/pkg/el/");
     auto bytes = encode_settings(s);
     ASSERT_TRUE(bytes.ok());
     ASSERT_EQ(bytes->size(), 14u * 80u);
@@ -88,7 +66,7 @@ TEST(SettingsFile, RecordsSitAtTheirOffsets) {
 TEST(SettingsFile, InparLoadsTheSharedAreas) {
     CoreState core;
     zeltest::ScopedWorkDir wd;
-    write_settings(sample_settings(wd.dir_slash()));
+    write_settings(zeltest::sample_settings(wd.dir_slash()));
     core.de.record_held = 17;
     core.element_cache.data_dir = "/elsewhere/";
     core.element_cache.years.resize(2);
@@ -121,7 +99,7 @@ TEST(SettingsFile, AFailedLoadIsReportedAndChangesNothing) {
     LibraryState state;  // a fresh library, current on this thread
     ScopedLibraryState current(state);
     zeltest::ScopedWorkDir wd;
-    write_settings(sample_settings(wd.dir_slash()));
+    write_settings(zeltest::sample_settings(wd.dir_slash()));
     ASSERT_TRUE(in_par(state.core).ok());
     const PackageInfo before = state.core.package;
     // Missing file.
@@ -157,7 +135,7 @@ TEST(SetpathRecords, RewritesRecords3To5) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write_settings(sample_settings("/old/el/"));
+        write_settings(zeltest::sample_settings("/old/el/"));
         const auto before = zeltest::read_bytes("setpar");
         zeltest::write_text("setpath", c.path_line);
         setpat();
@@ -175,7 +153,7 @@ TEST(SetpathRecords, RewritesRecords3To5) {
 
 TEST(SetpathRecords, AnUnchangedDirectoryLeavesTheFileAlone) {
     zeltest::ScopedWorkDir wd;
-    PackageSettings s = sample_settings(wd.dir_slash() + "el/");
+    PackageSettings s = zeltest::sample_settings(wd.dir_slash() + "el/");
     s.ephemeris_path = "something else entirely";  // would be rewritten by any write
     write_settings(s);
     const auto before = zeltest::read_bytes("setpar");
@@ -187,7 +165,7 @@ TEST(SetpathRecords, AnUnchangedDirectoryLeavesTheFileAlone) {
 
 TEST(SetpathRecords, RefusesWhatItCannotStore) {
     zeltest::ScopedWorkDir wd;
-    write_settings(sample_settings("/old/el/"));
+    write_settings(zeltest::sample_settings("/old/el/"));
     const auto before = zeltest::read_bytes("setpar");
     // 75 characters: no room for "coorbp" in an 80-character record.
     zeltest::write_text("setpath", "/" + std::string(73, 'd') + "/\n");

@@ -1,9 +1,9 @@
 #include "zelvo/app/library.h"
 
-#include <filesystem>
 #include <string_view>
 
 #include "framework/messages.h"
+#include "framework/workdir.h"
 #include "zelvomat/io/files.h"
 #include "zelvomat/zelvomat.h"
 
@@ -190,9 +190,6 @@ void ZelvomatLibrary::soizm(double n1, double n2, int maxTerm, int maxOrder, int
 
 void ZelvomatLibrary::Closlae() { ::Closlae(); }
 
-void restore_work_dir(const std::string& dir) {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::current_path(dir, ec);
-}
+void restore_work_dir(const std::string& dir) { fw::change_directory(dir); }
 
 }  // namespace zelvo

@@ -167,7 +167,10 @@ public:
 // The library reads and writes its work files ("setpar", the task records
 // and results) in the working directory: back to dir, the program's working
 // directory, after anything that may have left it (nothing for an empty
-// dir). The one place that changes the working directory.
+// dir). The one place that changes the working directory. dir is named
+// through links as the user named it (fw::change_directory): going back to
+// it reaches the package in place, also after a rebuild removed the one the
+// program started in.
 void restore_work_dir(const std::string& dir);
 
 }  // namespace zelvo

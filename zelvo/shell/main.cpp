@@ -3,7 +3,8 @@
 // Started in the working directory of a data package (the settings file
 // "setpar" and the path file "setpath"). With ZELVO_NONINTERACTIVE set in
 // the environment, messages go to standard error instead of message boxes
-// (for runs without a user, such as start-up checks in scripts).
+// (for runs without a user, such as start-up checks in scripts). A start
+// that fails ends with exit code 1.
 #include <QApplication>
 #include <QDir>
 #include <clocale>

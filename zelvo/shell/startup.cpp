@@ -11,6 +11,8 @@
 
 #include "framework/binfile.h"
 #include "framework/messages.h"
+#include "framework/workdir.h"
+#include "zelvomat/core/setpar.h"
 #include "zelvomat/io/files.h"
 #include "zelvomat/io/recfile.h"
 #include "zelvomat/io/textfile.h"
@@ -112,6 +114,53 @@ void removeQuietly(const std::string& path) {
     fs::remove(path, ec);
 }
 
+enum class Delivery { None, Installed, Refused, Failed };
+
+// A settings file delivered into the data directory (delivered) takes the
+// place of the settings in use: its bytes, checked as the readers of the
+// settings check them, are written whole beside each copy and put in its
+// place (the data directory's, installed; the working directory's; the
+// installation's beside the program, when it has that folder); then the
+// element caches of the old settings go, and last the delivered file. A stop
+// at any step leaves every copy whole, old or new, and the delivered file in
+// place for the next start, which installs it again. A delivered file that
+// cannot be read or is damaged is refused with its reason and kept, and the
+// start goes on with the settings in use; a copy that cannot be written
+// stops the start, the delivered file kept.
+Delivery installDelivered(const AppContext& ctx, const std::string& programDir, const std::string& delivered,
+                          const std::string& installed) {
+    const std::string refused =
+        "\nThe settings in use are kept, and so is the new file: replace it with a sound copy or delete it.";
+    const fw::ReadResult read = fw::read_file(delivered, fw::kMaxSettingsFileBytes);
+    if (!read) {
+        fw::message(read.error + refused);
+        return Delivery::Refused;
+    }
+    if (const zelvomat::Status s = zelvomat::check_settings(
+            zelvomat::io::Bytes(reinterpret_cast<const unsigned char*>(read.bytes.data()), read.bytes.size()),
+            delivered);
+        !s) {
+        fw::message(s.message() + refused);
+        return Delivery::Refused;
+    }
+    const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
+    const fs::path parent = fs::path(programDir).parent_path().parent_path();
+    const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
+    std::error_code ec;
+    if (!installCopy(installed, read.bytes, kept) ||
+        !installCopy(ctx.WorkDir + std::string(files::kSettings), read.bytes, kept) ||
+        (!installDir.empty() && fs::is_directory(installDir, ec) &&
+         !installCopy((installDir / std::string(files::kSettings)).string(), read.bytes, kept)))
+        return Delivery::Failed;
+    // The caches go before the delivered file: a stop between the two leaves
+    // the install to be done again, never caches of the old settings beside
+    // the new ones.
+    removeQuietly(findFileAnyCase(ctx.DataDir, std::string(files::kElementCacheData)));
+    removeQuietly(findFileAnyCase(ctx.DataDir, std::string(files::kElementCacheText)));
+    removeQuietly(delivered);
+    return Delivery::Installed;
+}
+
 void setEdition(AppContext& ctx, std::optional<unsigned char> flag) {
     ctx.CometMode = flag && *flag == 1;
     ctx.AppTitle = ctx.CometMode ? "ZELVO-21 for Comets" : "ZELVO-21";
@@ -124,14 +173,20 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
     ctx.ElementObjectListChosen = false;
     fw::setMessageTitle(ctx.AppTitle);
 
-    // The working directory; task commands return to it.
-    std::error_code ec;
-    std::string work = fs::current_path(ec).string();
+    // The working directory, by the path the user started in (through the
+    // package's links); task commands return to it.
+    const std::string work = fw::current_directory();
+    if (work.empty()) {
+        fw::message("The working directory cannot be found: it has been removed.");
+        return false;
+    }
     if (work.size() > kMaxWorkDir) {
         fw::message(msgWorkDirTooLong(work));
         return false;
     }
     ctx.WorkDir = work.back() == '/' ? work : work + "/";
+    // The directory goes by that name from here on.
+    fw::change_directory(ctx.WorkDir);
 
     const std::string settings(files::kSettings);
     const std::string pathFile(files::kPathFile);
@@ -166,31 +221,15 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
     if (auto epoch = first_line(findFileAnyCase(dir, std::string(files::kEpochText)), 79)) ctx.EpochText = *epoch;
 
     // Settings: install a delivered file, or bring the installation's into an
-    // empty working directory. Each copy is written beside the file it
-    // replaces and put in its place; the delivered file is deleted only once
-    // every copy is in place: when one fails the start stops with the
-    // reason, and the delivered file stays for the next start.
+    // empty working directory.
     const std::string delivered = findFileAnyCase(dir, std::string(files::kSettingsDelivered));
     const std::string installed = findFileAnyCase(dir, settings);
-    if (fs::exists(delivered, ec)) {
-        const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
-        const fw::ReadResult fresh = fw::read_file(delivered, fw::kMaxSettingsFileBytes);
-        if (!fresh) {
-            fw::message(fresh.error + kept);
-            return false;
-        }
-        // The installation keeps a copy beside the program's directory,
-        // when it has that folder.
-        const fs::path parent = fs::path(programDir).parent_path().parent_path();
-        const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
-        if (!installCopy(installed, fresh.bytes, kept) || !installCopy(ctx.WorkDir + settings, fresh.bytes, kept) ||
-            (!installDir.empty() && fs::is_directory(installDir, ec) &&
-             !installCopy((installDir / settings).string(), fresh.bytes, kept)))
-            return false;
-        removeQuietly(delivered);
-        removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheData)));
-        removeQuietly(findFileAnyCase(dir, std::string(files::kElementCacheText)));
-    } else if (!haveSettings) {
+    std::error_code ec;
+    Delivery delivery = Delivery::None;
+    if (fs::exists(delivered, ec) || fs::is_symlink(delivered, ec))
+        delivery = installDelivered(ctx, programDir, delivered, installed);
+    if (delivery == Delivery::Failed) return false;
+    if (delivery != Delivery::Installed && !haveSettings) {
         if (!readable(installed)) {
             fw::message(msgNoSettings(ctx.WorkDir + settings + " and " + installed, doc));
             return false;

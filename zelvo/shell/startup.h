@@ -3,7 +3,8 @@
 // data directory it names, the edition and title, the epoch text, the
 // installation of a delivered settings file, and the library's path records.
 // Every problem is reported in a message box and the program then ends with
-// exit code 0.
+// exit code 1. A delivered settings file that is damaged or cannot be read
+// is reported and kept, and the start goes on with the settings in use.
 #pragma once
 
 #include <string>
@@ -33,7 +34,8 @@ std::string msgNoSettings(const std::string& tried, const std::string& doc);
 std::string msgWorkDirTooLong(const std::string& dir);
 std::string msgDataDirTooLong(const std::string& dir, const std::string& doc);
 
-// Runs the check in the current directory. programDir is the program's
+// Runs the check in the current directory, named as the user named it
+// (fw::current_directory). programDir is the program's
 // directory (ending with "/"). Fills ctx; false after a message when the
 // program must end.
 bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDir);

@@ -96,6 +96,13 @@ struct PackageSettings {
 Result<std::vector<std::uint8_t>> encode_settings(const PackageSettings& s);
 // Decodes a whole file (at least 14 records).
 Result<PackageSettings> decode_settings(io::Bytes bytes);
+// A whole settings file, as a package delivers it, checked before it takes
+// the place of the one in use, with the checks of the readers of its
+// records: all 14 records, the path records 3, 4 and 5 text, record 6 and
+// record 7 as check_params and check_opposition_counts, the slope-list
+// length of record 9 not negative and the perturbing minor planets' elements
+// of records 11 to 13 numbers. The message names file.
+Status check_settings(io::Bytes bytes, std::string_view file);
 
 // Digested copy of record 6 (filled by in_par and by the task drivers).
 struct PackageInfo {

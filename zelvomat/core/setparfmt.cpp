@@ -43,14 +43,15 @@ bool usable_jd(double jd) { return std::isfinite(jd) && jd >= 0.0 && jd < kLates
 
 std::string jd_text(double jd) { return std::isfinite(jd) ? std::string(io::trim(io::fmt_f(jd, 20, 1))) : "NaN"; }
 
-Status damaged(int record, const std::string& why) {
-    return error_status("The settings file \"" + std::string(files::kSettings) + "\" is damaged: record " +
-                        std::to_string(record) + " " + why + ".");
+Status damaged_file(std::string_view file, const std::string& why) {
+    return error_status("The settings file \"" + std::string(file) + "\" is damaged: " + why + ".");
 }
 
-}  // namespace
-
-Status check_params(const PackageParams& p) {
+// The checks of record 6 and 7, their messages naming file.
+Status params_status(const PackageParams& p, std::string_view file) {
+    auto damaged = [file](int record, const std::string& why) {
+        return damaged_file(file, "record " + std::to_string(record) + " " + why);
+    };
     if (!usable_jd(p.catalogue_epoch))
         return damaged(kRecParams, "gives the catalogue epoch JD " + jd_text(p.catalogue_epoch));
     if (p.objects < 0 || p.numbered < 0 || p.numbered > p.objects)
@@ -70,12 +71,21 @@ Status check_params(const PackageParams& p) {
     return ok_status();
 }
 
-Status check_opposition_counts(const std::array<std::int32_t, 5>& counts) {
+Status opposition_status(const std::array<std::int32_t, 5>& counts, std::string_view file) {
     for (std::size_t i = 0; i < counts.size(); ++i)
         if (counts[i] < 0)
-            return damaged(kRecOppCounts, "gives the opposition file of package year " + std::to_string(i + 1) + " " +
-                                              std::to_string(counts[i]) + " records");
+            return damaged_file(file, "record " + std::to_string(kRecOppCounts) +
+                                          " gives the opposition file of package year " + std::to_string(i + 1) + " " +
+                                          std::to_string(counts[i]) + " records");
     return ok_status();
+}
+
+}  // namespace
+
+Status check_params(const PackageParams& p) { return params_status(p, files::kSettings); }
+
+Status check_opposition_counts(const std::array<std::int32_t, 5>& counts) {
+    return opposition_status(counts, files::kSettings);
 }
 
 namespace {
@@ -135,6 +145,35 @@ Result<PackageSettings> decode_settings(io::Bytes bytes) {
         for (int i = 0; i < 6; ++i) s.perturbers[k][i] = io::get_f64(record(bytes, kRecPerturber1 + k), 8 * i);
     s.comet_edition = io::get_i32(record(bytes, kRecEditionFlag), 0);
     return s;
+}
+
+Status check_settings(io::Bytes bytes, std::string_view file) {
+    if (bytes.size() < kRecordCount * kRecordLength)
+        return damaged_file(file, "it has fewer than " + std::to_string(kRecordCount) + " records");
+    // The path records: text, blank-padded (zero bytes after the text are
+    // taken as padding too).
+    for (int n : {kRecEphemerisPath, kRecDataDir, kRecTempDir}) {
+        const io::Bytes rec = record(bytes, n);
+        std::size_t end = rec.size();
+        while (end > 0 && (rec[end - 1] == ' ' || rec[end - 1] == 0)) --end;
+        for (std::size_t i = 0; i < end; ++i)
+            if (rec[i] < 0x20 || rec[i] == 0x7F)
+                return damaged_file(file, "record " + std::to_string(n) + " holds no path: column " +
+                                              std::to_string(i + 1) + " holds the control character " +
+                                              std::to_string(rec[i]));
+    }
+    const PackageSettings s = *decode_settings(bytes);
+    ZEL_TRY(params_status(s.params, file));
+    ZEL_TRY(opposition_status(s.opp_counts, file));
+    if (s.slope_count < 0)
+        return damaged_file(file, "record " + std::to_string(kRecSlopeList) + " counts " +
+                                      std::to_string(s.slope_count) + " entries of the slope list");
+    for (std::size_t k = 0; k < s.perturbers.size(); ++k)
+        for (double v : s.perturbers[k])
+            if (!std::isfinite(v))
+                return damaged_file(file, "record " + std::to_string(kRecPerturber1 + static_cast<int>(k)) +
+                                              " holds elements of a perturbing minor planet that are not numbers");
+    return ok_status();
 }
 
 }  // namespace zelvomat
