@@ -10,7 +10,7 @@ jobs=$(nproc)
 # Every C++ source as its .clang-format lays it out.
 bash scripts/format.sh --check
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZELVO_BENCH=ON
 cmake --build build -j"$jobs"
 # The bundled data package, built anew from the tools of this tree: the
 # accuracy checks against independent references run on it.
