@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The programs and the package's tools only: the test command builds the tests
+# and the benchmarks in the same tree.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DZELVO_BENCH=OFF
 cmake --build build -j"$(nproc)"
 [ -f build/package/work/setpar ] || tools/make_package.sh build build/package
 echo "The data package is ready in build/package (working directory build/package/work)."

@@ -6,20 +6,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+# CTest starts the tests that took longest first when it knows their times
+# from an earlier run; a clean clone has none, so the times of a run of the
+# whole suite stand in (tests/ctest-costs.txt; names it does not hold run
+# after them, in their order).
+seed_costs() {
+  mkdir -p "$1/Testing/Temporary"
+  [ -s "$1/Testing/Temporary/CTestCostData.txt" ] || cp tests/ctest-costs.txt "$1/Testing/Temporary/CTestCostData.txt"
+}
 
 # Every C++ source as its .clang-format lays it out.
 bash scripts/format.sh --check
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZELVO_BENCH=ON
 cmake --build build -j"$jobs"
 # The bundled data package, built anew from the tools of this tree: the
 # accuracy checks against independent references run on it.
 rm -rf build/package
 tools/make_package.sh build build/package
+seed_costs build
 (cd build && ctest --output-on-failure -j"$jobs")
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE=ON -DZELVO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
+seed_costs build-asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$jobs")
 
 # The readers of typed text under libFuzzer, a bounded time each.
