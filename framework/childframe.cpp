@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -20,6 +21,15 @@ ChildFrame::ChildFrame() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    // The main frame's Ctrl+F4 closes the active window. The same key in
+    // the system menu of every window would make it ambiguous as soon as two
+    // are open, and then close none: the menu keeps only its label.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+                a->setShortcut(QKeySequence());
+                a->setText(a->text() + QStringLiteral("\tCtrl+F4"));
+            }
 }
 
 ChildFrame::~ChildFrame() {
