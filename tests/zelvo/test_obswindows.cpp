@@ -457,6 +457,35 @@ TEST(StringEditor, TypedTextFollowsTheTextOfTheLineWhereverTheClickFalls) {
     }
 }
 
+// What the String Editor shows and where its caret starts: trailing blanks
+// go, except those before the caret of a faulty field (which must start in
+// its own column); a code alone has the caret after it, any other line at
+// its start unless a caret is given.
+TEST(StringEditor, ShownTextAndFirstCaret) {
+    const std::string code = "311" + std::string(76, ' ');
+    const std::string full = "000   0.0000 0.62411 +0.77873 Greenwich" + std::string(40, ' ');
+    const struct {
+        const char* what;
+        std::string line;
+        int caret;
+        std::string shown;
+        int startsAt;
+    } cases[] = {
+        {"a code alone", code, -1, "311", 3},
+        {"a code alone, faulty field at column 4", code, 3, "311", 3},
+        {"a code alone, faulty name at column 31", code, 30, "311" + std::string(27, ' '), 30},
+        {"a whole record", full, -1, full.substr(0, 39), 0},
+        {"a whole record, faulty dz", full, 21, full.substr(0, 39), 21},
+        {"blanks", std::string(80, ' '), -1, "", 0},
+        {"a code with leading blanks", "  A1" + std::string(10, ' '), -1, "  A1", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(string_editor_text(c.line, c.caret), c.shown);
+        EXPECT_EQ(string_editor_caret(c.line, c.caret), c.startsAt);
+    }
+}
+
 // A run of 100,000 steps (an identification of 100,000 lines): the bar has
 // its whole range and is full only after the last step, not at 32,767.
 TEST(ProgressBar, AHundredThousandStepsReachTheEndOnlyAtTheEnd) {
