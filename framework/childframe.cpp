@@ -124,6 +124,13 @@ QWidget* ChildFrame::makeBar(const BarLayout& desc) {
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {
+    auto* main = dynamic_cast<MainFrame*>(window());
+    // A window that asks about its changes is the active one meanwhile (at
+    // the program's exit too): its title, menu and panes are those of the
+    // document asked about.
+    if (main != nullptr && document_ && document_->isModified() && document_->savable() &&
+        main->activeChildFrame() != this)
+        main->showChildFrame(this);
     if ((view_ && !view_->canClose()) || !onCloseRequest() || (document_ && !document_->saveModified())) {
         event->ignore();
         return;
@@ -132,7 +139,6 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     // panes that follow no longer count it. The main frame then activates
     // the window used last before this one (when this one was active),
     // whatever the area activates by itself meanwhile.
-    auto* main = dynamic_cast<MainFrame*>(window());
     closing_ = true;
     if (main != nullptr) main->childFrameClosing(this);
     QMdiSubWindow::closeEvent(event);

@@ -193,9 +193,7 @@ void MainFrame::fillWindowList() {
         } else {
             QPointer<ChildFrame> f = frames[static_cast<std::size_t>(e.window)];
             QObject::connect(a, &QAction::triggered, this, [this, f] {
-                if (f.isNull()) return;
-                if (f->isMinimized()) f->showNormal();
-                mdi_->setActiveSubWindow(f.data());
+                if (!f.isNull()) showChildFrame(f.data());
             });
         }
         windowListActions_.push_back(a);
@@ -215,9 +213,14 @@ void MainFrame::chooseMoreWindows() {
                                                titles, active, false, &ok);
     const auto i = titles.indexOf(pick);
     if (!ok || i < 0) return;
-    ChildFrame* f = frames[static_cast<std::size_t>(i)];
-    if (f->isMinimized()) f->showNormal();
-    mdi_->setActiveSubWindow(f);
+    showChildFrame(frames[static_cast<std::size_t>(i)]);
+}
+
+void MainFrame::showChildFrame(ChildFrame* frame) {
+    if (frame->isMinimized()) frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    // The area tells nothing while the main window is not active.
+    if (activeChildFrame() != frame) activateChild(frame);
 }
 
 std::vector<ChildFrame*> MainFrame::arrangeableFrames() const {

@@ -80,6 +80,8 @@ public:
     void tileWindows();
     void arrangeIcons();
     void activateNextWindow();
+    // Makes frame the active document window, restored when minimised.
+    void showChildFrame(ChildFrame* frame);
     void activatePreviousWindow();
     // Closes the active document window (Ctrl+F4 and File|Close, which the
     // File menu of every document window offers first).

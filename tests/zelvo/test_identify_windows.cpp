@@ -197,18 +197,6 @@ TEST(IdentificationResult, PrintedPageLayout) {
 
 // ---- Observatory windows ----------------------------------------------------------------
 
-std::string obs_records(int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        char code[4];
-        std::snprintf(code, sizeof code, "%03d", i);
-        std::string r = std::string(code) + "   0.0000 0.62411 +0.77873 Site " + std::to_string(i);
-        r.resize(79, ' ');
-        out += r;
-    }
-    return out;
-}
-
 TEST(ObservatoryWindows, EachKeepsItsModeAndTheEditedListIsRebuiltOnClose) {
     Started s;
     const std::string list = obs_records(4);
