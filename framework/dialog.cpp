@@ -334,6 +334,19 @@ void fit_to_screen(QDialog& dlg) {
     dlg.resize(whole.boundedTo(room));
 }
 
+// Enter in a dialog that has an OK button is OK, unless the dialog chose
+// another default button: the button named for the OK command ("id1") or
+// labelled "OK".
+void make_ok_default(QDialog& dlg) {
+    const QList<QPushButton*> buttons = dlg.findChildren<QPushButton*>();
+    if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); })) return;
+    for (QPushButton* b : buttons)
+        if (b->objectName() == QLatin1String("id1") || b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+            b->setDefault(true);
+            return;
+        }
+}
+
 }  // namespace
 
 void show_without_taking_focus(QWidget* window) {
@@ -358,6 +371,7 @@ void Dialog::prepareWindow() {
         setMinimumWidth(std::max(minimumWidth(), title_bar_width(windowTitle())));
     fit_to_layout(*this);
     fit_to_screen(*this);
+    make_ok_default(*this);
 }
 
 int Dialog::doModal() {

@@ -161,6 +161,45 @@ TEST(DialogFocus, TheFieldTheProgramFocusesHasItsTextSelected) {
     });
 }
 
+// Enter in a field of a dialog with an OK button is OK (the limits of a
+// histogram gave no default button: Enter did nothing); a value refused
+// keeps the dialog open.
+TEST(DialogFocus, EnterInAFieldIsOk) {
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService use(boxes);
+    zeltest::Package pkg;
+    ToleranceModel tolerance(pkg.lib);
+    const struct {
+        const char* what;
+        std::function<fw::Dialog*()> make;
+        const char* typed;  // over the focused field's text; null: nothing typed
+        int result;
+    } cases[] = {
+        {"histogram limits", [] { return new CElHistLimitsDlg(5.38, 9.5, 0.25, "H"); }, "5", fw::kIdOk},
+        {"histogram limits refused", [] { return new CElHistLimitsDlg(5.38, 9.5, 0.25, "H"); }, "x", fw::kIdCancel},
+        {"distribution limits",
+         [] {
+             return new CElDistLimitsDlg(false, {0.5, 4.0, 0.0, 0.3, 0, 0}, {"a", "e", "i"});
+         },
+         nullptr, fw::kIdOk},
+        {"tolerance", [&] { return new CToleranceDlg(tolerance); }, nullptr, fw::kIdOk},
+        {"data exchange of a number", [] { return new CountDlg; }, "Vesta", fw::kIdOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<fw::Dialog> dlg(c.make());
+        QTimer::singleShot(0, dlg.get(), [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+            QWidget* field = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(field), nullptr);
+            if (c.typed != nullptr) QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dlg->isVisible()) dlg->endDialog(fw::kIdCancel);
+        });
+        EXPECT_EQ(dlg->doModal(), c.result);
+    }
+}
+
 // A dialog taller than the screen's free area shows its fields in a
 // scrolled area within the screen, its buttons in reach; one that fits
 // keeps the size of its layout. The ephemeris set-up fits the test screen.
