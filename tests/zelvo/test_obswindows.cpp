@@ -5,6 +5,7 @@
 // limits as typed.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <map>
 
 #include "framework/childframe.h"
+#include "framework/drawingview.h"
 #include "framework/ids.h"
 #include "framework/progress.h"
 #include "task_support.h"
@@ -146,6 +148,30 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
     const std::string plr = read_file(s.pkg.work.path() / "objects.plr");
     EXPECT_EQ(plr.substr(0, 42), "                  LIST OF OBJECTS\r\n head\r\n");
+}
+
+// A plate plot restored from maximised, or made as small as it goes, keeps
+// the drawing area its labels need beside the plate.
+TEST(PlatePlotWindow, RestoredOrShrunkItKeepsRoomForItsLabels) {
+    Started s;
+    s.writeLines("p.plt", {plate_line()});
+    s.files.answers.push_back(s.path("p.plt"));
+    s.app.OnTasksPlates();
+    s.activeList()->selectRow(0);
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlatePlot));
+    fw::ChildFrame* plot = s.app.frame()->activeChildFrame();
+    ASSERT_NE(plot, nullptr);
+    fw::DrawingView* view = nullptr;
+    for (QAbstractScrollArea* a : plot->findChildren<QAbstractScrollArea*>())
+        if (auto* v = dynamic_cast<fw::DrawingView*>(a)) view = v;
+    ASSERT_NE(view, nullptr);
+    plot->showNormal();
+    EXPECT_GE(view->viewport()->width(), kPlateMinClientWidth);
+    EXPECT_GE(view->viewport()->height(), kPlateMinClientHeight);
+    plot->resize(260, 190);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->viewport()->width(), kPlateMinClientWidth);
+    EXPECT_GE(view->viewport()->height(), kPlateMinClientHeight);
 }
 
 // Two searches on two plates, each with its object list: the earlier list's
