@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -20,6 +21,15 @@ ChildFrame::ChildFrame() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
+    // The main frame's Ctrl+F4 closes the active window. The same key in
+    // the system menu of every window would make it ambiguous as soon as two
+    // are open, and then close none: the menu keeps only its label.
+    if (QMenu* menu = systemMenu())
+        for (QAction* a : menu->actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+                a->setShortcut(QKeySequence());
+                a->setText(a->text() + QStringLiteral("\tCtrl+F4"));
+            }
 }
 
 ChildFrame::~ChildFrame() {
@@ -114,6 +124,13 @@ QWidget* ChildFrame::makeBar(const BarLayout& desc) {
 }
 
 void ChildFrame::closeEvent(QCloseEvent* event) {
+    auto* main = dynamic_cast<MainFrame*>(window());
+    // A window that asks about its changes is the active one meanwhile (at
+    // the program's exit too): its title, menu and panes are those of the
+    // document asked about.
+    if (main != nullptr && document_ && document_->isModified() && document_->savable() &&
+        main->activeChildFrame() != this)
+        main->showChildFrame(this);
     if ((view_ && !view_->canClose()) || !onCloseRequest() || (document_ && !document_->saveModified())) {
         event->ignore();
         return;
@@ -122,7 +139,6 @@ void ChildFrame::closeEvent(QCloseEvent* event) {
     // panes that follow no longer count it. The main frame then activates
     // the window used last before this one (when this one was active),
     // whatever the area activates by itself meanwhile.
-    auto* main = dynamic_cast<MainFrame*>(window());
     closing_ = true;
     if (main != nullptr) main->childFrameClosing(this);
     QMdiSubWindow::closeEvent(event);

@@ -1,8 +1,11 @@
 #include "dialog.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -13,7 +16,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVariant>
 #include <algorithm>
@@ -133,6 +140,71 @@ constexpr char kSelectOnFocusName[] = "fwSelectOnFocus";
 
 }  // namespace
 
+bool select_field_text(QWidget* w) {
+    if (w == nullptr) return false;
+    if (auto* box = qobject_cast<QComboBox*>(w)) w = box->lineEdit();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+        spin->selectAll();
+        return true;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (edit == nullptr || edit->isReadOnly()) return false;
+    // The text of a spin box is a line edit inside it.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) {
+        spin->selectAll();
+        return true;
+    }
+    // Selected from its end back to its start: what is typed replaces the
+    // text, and the caret stands at the start, where it stood before.
+    const auto n = static_cast<int>(edit->text().size());
+    edit->setSelection(n, -n);
+    return true;
+}
+
+void focus_field(QWidget* w) {
+    if (w == nullptr) return;
+    w->setFocus();
+    select_field_text(w);
+}
+
+namespace {
+
+// The field that the program gives the focus in a dialog, as the dialog
+// opens (the first field, or the one its initialisation chose) or after a
+// value was refused, has its text selected, as Tab selects it: what the user
+// types then replaces the text instead of running on from its end. The
+// focus that returns with the window (another program had it) or from a
+// closed popup keeps the caret where the user left it, and a click places
+// the caret as usual.
+class ProgramFocusSelects final : public QObject {
+public:
+    static void install() {
+        static ProgramFocusSelects* filter = nullptr;
+        if (filter != nullptr || qApp == nullptr) return;
+        filter = new ProgramFocusSelects(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        auto* dlg = dynamic_cast<Dialog*>(w->window());
+        if (dlg == nullptr) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The first activation of a window that opened gives the focus to
+        // the field the dialog chose.
+        const bool opening = reason == Qt::ActiveWindowFocusReason && dlg->takeOpeningFocus();
+        if (reason == Qt::OtherFocusReason || opening) select_field_text(w);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+}  // namespace
+
 void set_fixed_width(QLineEdit* edit, int width) {
     edit->setMaxLength(width);
     if (edit->findChild<SelectOnFocus*>(QLatin1String(kSelectOnFocusName), Qt::FindDirectChildrenOnly) != nullptr)
@@ -182,7 +254,9 @@ void ddx_radio(DataExchange& dx, const std::vector<QRadioButton*>& group, int& v
     }
 }
 
-Dialog::Dialog(QWidget* parent, unsigned helpContext) : QDialog(parent), helpContext_(helpContext) {}
+Dialog::Dialog(QWidget* parent, unsigned helpContext) : QDialog(parent), helpContext_(helpContext) {
+    ProgramFocusSelects::install();
+}
 
 Dialog::~Dialog() = default;
 
@@ -228,19 +302,83 @@ void fit_to_layout(QDialog& dlg) {
                       std::max(1, grid->columnCount()));
     l->setSizeConstraint(QLayout::SetFixedSize);
 }
+constexpr char kScrolledProperty[] = "fwScrolled";
+
+// A dialog taller or wider than the screen's free area (a small screen, a
+// large font) shows its fields in a scrolled area that fits the screen, so
+// that its buttons and its title bar stay within reach. The room left for
+// the window's frame and title bar is a guess: the window manager has not
+// framed the window yet.
+void fit_to_screen(QDialog& dlg) {
+    QLayout* l = dlg.layout();
+    if (l == nullptr || dlg.property(kScrolledProperty).toBool()) return;
+    const QScreen* screen = dlg.parentWidget() != nullptr ? dlg.parentWidget()->screen() : dlg.screen();
+    if (screen == nullptr) return;
+    constexpr int kFrameWidth = 16, kFrameHeight = 48;
+    const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    const QSize need = l->totalSizeHint().expandedTo(dlg.minimumSize());
+    if (need.width() <= room.width() && need.height() <= room.height()) return;
+    dlg.setProperty(kScrolledProperty, true);
+    dlg.setMinimumSize(0, 0);
+    auto* content = new QWidget;
+    content->setLayout(l);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(&dlg);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    const int bar = dlg.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    const QSize whole = need + QSize(bar, bar);
+    dlg.setMaximumSize(whole);
+    dlg.resize(whole.boundedTo(room));
+}
+
+// Enter in a dialog that has an OK button is OK, unless the dialog chose
+// another default button: the button named for the OK command ("id1") or
+// labelled "OK".
+void make_ok_default(QDialog& dlg) {
+    const QList<QPushButton*> buttons = dlg.findChildren<QPushButton*>();
+    if (std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* b) { return b->isDefault(); })) return;
+    for (QPushButton* b : buttons)
+        if (b->objectName() == QLatin1String("id1") || b->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+            b->setDefault(true);
+            return;
+        }
+}
+
 }  // namespace
+
+void show_without_taking_focus(QWidget* window) {
+    // The program's window that the user would come back to; none while the
+    // program starts (its first windows take the focus).
+    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (owner == nullptr)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible() && w->parentWidget() == nullptr && !w->isModal() && !w->isMinimized() &&
+                qobject_cast<QDialog*>(w) == nullptr) {
+                owner = w;
+                break;
+            }
+    const bool elsewhere = owner != nullptr && QApplication::activeWindow() == nullptr;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, elsewhere);
+    if (elsewhere) QApplication::alert(owner);
+}
 
 void Dialog::prepareWindow() {
     if (windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(messageTitle()));
     if (!(windowFlags() & Qt::FramelessWindowHint))
         setMinimumWidth(std::max(minimumWidth(), title_bar_width(windowTitle())));
     fit_to_layout(*this);
+    fit_to_screen(*this);
+    make_ok_default(*this);
 }
 
 int Dialog::doModal() {
     result_ = kIdCancel;
     ending_ = false;
     prepareWindow();
+    show_without_taking_focus(this);
     if (!onInitDialog()) return kIdCancel;
     if (ending_) return result_;
     setModal(true);
@@ -253,6 +391,7 @@ bool Dialog::createModeless() {
     ending_ = false;
     setModal(false);
     prepareWindow();
+    show_without_taking_focus(this);
     if (!onInitDialog()) return false;
     show();
     return true;
@@ -269,7 +408,7 @@ void Dialog::endDialog(int result) {
 bool Dialog::updateData(bool saving) {
     DataExchange dx(saving);
     doDataExchange(dx);
-    if (dx.failed() && dx.failedControl() != nullptr) dx.failedControl()->setFocus();
+    if (dx.failed()) focus_field(dx.failedControl());
     return !dx.failed();
 }
 
@@ -311,6 +450,18 @@ void Dialog::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void Dialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    openingFocus_ = true;
+    // The field chosen before the window showed, when the window is active
+    // already (no activation follows).
+    if (isActiveWindow()) {
+        openingFocus_ = false;
+        select_field_text(focusWidget());
+    }
 }
 
 QWidget* ok_cancel_buttons(Dialog* dlg, bool withCancel) {

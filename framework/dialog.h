@@ -34,7 +34,7 @@ public:
     // true: controls to members; false: members to controls.
     bool saving() const { return saving_; }
     // A value could not be taken: the exchange fails and the focus goes to
-    // the control (message already shown by the caller).
+    // the control, its text selected (message already shown by the caller).
     void fail(QWidget* control);
     bool failed() const { return failed_; }
     QWidget* failedControl() const { return failedControl_; }
@@ -83,6 +83,23 @@ void ddx_fixed(DataExchange& dx, QLineEdit* edit, std::string& value);
 // drag, places the caret or selects as usual).
 void set_fixed_width(QLineEdit* edit, int width);
 
+// Selects the whole text of a field (a line edit, a spin box, an editable
+// combo box) as Tab does; false for other widgets and read-only fields.
+// Dialogs do this themselves whenever the program gives a field the focus:
+// when the dialog opens and when a value is refused.
+bool select_field_text(QWidget* w);
+// The program gives a field the focus: the focus, and its text selected
+// (also when the field had the focus already, as after a refused value
+// typed into it).
+void focus_field(QWidget* w);
+
+// A window about to show (a dialog, a message box) while another program
+// has the focus shows without taking it: the program's window asks for the
+// user's attention instead (the task bar marks it), so that keys typed for
+// the other program stay there. While the program has the focus the window
+// takes it as usual.
+void show_without_taking_focus(QWidget* window);
+
 class Dialog : public QDialog {
 public:
     explicit Dialog(QWidget* parent = nullptr, unsigned helpContext = 0);
@@ -117,6 +134,15 @@ public:
     // The help book that F1 opens at helpContext (set once by the program).
     static void setHelpBook(std::string book);
 
+    // True once after the dialog was shown, until the first widget takes
+    // the focus with the window's activation: the field that takes it then
+    // has its text selected.
+    bool takeOpeningFocus() {
+        const bool b = openingFocus_;
+        openingFocus_ = false;
+        return b;
+    }
+
     // The handlers (public so that tests and callers can drive them the way
     // the buttons do).
     virtual bool onInitDialog();
@@ -132,6 +158,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void prepareWindow();
@@ -139,6 +166,7 @@ private:
     unsigned helpContext_;
     int result_ = kIdCancel;
     bool ending_ = false;
+    bool openingFocus_ = false;
 };
 
 // The narrowest a window may be for its title bar to show title whole: the

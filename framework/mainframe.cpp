@@ -48,10 +48,13 @@ MainFrame::MainFrame(Application& app) : app_(app), mdi_(new QMdiArea(this)), pa
     onCommandId(ids::kWindowTileHorz, [this] { tileWindows(); });
     onCommandId(ids::kWindowTileVert, [this] { tileWindows(); });
     onCommandId(ids::kWindowArrange, [this] { arrangeIcons(); });
+    onCommandId(ids::kFileClose, [this] { closeActiveWindow(); });
+    onUpdateId(ids::kFileClose, [this](CommandUI& ui) { ui.enable(activeChildFrame() != nullptr); });
     // The keys of every multiple-document program for the next and the
-    // previous document window.
-    const std::pair<const char*, void (MainFrame::*)()> keys[] = {
-        {"Ctrl+F6", &MainFrame::activateNextWindow}, {"Ctrl+Shift+F6", &MainFrame::activatePreviousWindow}};
+    // previous document window, and for closing the active one.
+    const std::pair<const char*, void (MainFrame::*)()> keys[] = {{"Ctrl+F6", &MainFrame::activateNextWindow},
+                                                                  {"Ctrl+Shift+F6", &MainFrame::activatePreviousWindow},
+                                                                  {"Ctrl+F4", &MainFrame::closeActiveWindow}};
     for (const auto& [key, go] : keys) {
         auto* a = new QAction(this);
         a->setShortcut(QKeySequence(QString::fromUtf8(key)));
@@ -124,6 +127,11 @@ void MainFrame::addChildFrame(ChildFrame* frame) {
     commandPanes_.clear();
     mdi_->addSubWindow(frame);
     updateFrameTitles();
+    // Restored from maximised, the window takes three quarters of the area
+    // (never less than its contents need), not the few pixels of a window
+    // that was never given a size.
+    const QSize area = mdi_->viewport()->size();
+    frame->resize(QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(frame->minimumSizeHint()));
     frame->showMaximized();
     mdi_->setActiveSubWindow(frame);
 }
@@ -185,9 +193,7 @@ void MainFrame::fillWindowList() {
         } else {
             QPointer<ChildFrame> f = frames[static_cast<std::size_t>(e.window)];
             QObject::connect(a, &QAction::triggered, this, [this, f] {
-                if (f.isNull()) return;
-                if (f->isMinimized()) f->showNormal();
-                mdi_->setActiveSubWindow(f.data());
+                if (!f.isNull()) showChildFrame(f.data());
             });
         }
         windowListActions_.push_back(a);
@@ -207,9 +213,14 @@ void MainFrame::chooseMoreWindows() {
                                                titles, active, false, &ok);
     const auto i = titles.indexOf(pick);
     if (!ok || i < 0) return;
-    ChildFrame* f = frames[static_cast<std::size_t>(i)];
-    if (f->isMinimized()) f->showNormal();
-    mdi_->setActiveSubWindow(f);
+    showChildFrame(frames[static_cast<std::size_t>(i)]);
+}
+
+void MainFrame::showChildFrame(ChildFrame* frame) {
+    if (frame->isMinimized()) frame->showNormal();
+    mdi_->setActiveSubWindow(frame);
+    // The area tells nothing while the main window is not active.
+    if (activeChildFrame() != frame) activateChild(frame);
 }
 
 std::vector<ChildFrame*> MainFrame::arrangeableFrames() const {
@@ -279,6 +290,10 @@ void MainFrame::activateNextWindow() { mdi_->activateNextSubWindow(); }
 
 void MainFrame::activatePreviousWindow() { mdi_->activatePreviousSubWindow(); }
 
+void MainFrame::closeActiveWindow() {
+    if (ChildFrame* f = activeChildFrame()) f->close();
+}
+
 QAction* MainFrame::commandAction(int id, const QString& text) {
     auto* a = new QAction(text, this);
     a->setData(id);
@@ -302,6 +317,10 @@ void MainFrame::buildMenu(QMenu* into, const std::vector<MenuItem>& items) {
             QMenu* sub = into != nullptr ? into->addMenu(QString::fromStdString(it.text))
                                          : menuBar()->addMenu(QString::fromStdString(it.text));
             QObject::connect(sub, &QMenu::aboutToShow, this, [this] { updateMenuUI(); });
+            if (into == nullptr && it.text == "&File" && menuId_ != frameId_ &&
+                std::none_of(it.items.begin(), it.items.end(),
+                             [](const MenuItem& m) { return m.id == ids::kFileClose; }))
+                buildMenu(sub, {{"&Close\tCtrl+F4", ids::kFileClose, {}}});
             buildMenu(sub, it.items);
             if (holds_window_commands(it.items)) {
                 windowMenu_ = sub;
@@ -494,8 +513,12 @@ void MainFrame::onActivateChild(ChildFrame* frame) {
         if (app_.resources().menus.count(t) != 0) menu = t;
     }
     setMenuResource(menu);
-    // The status panes of the window that became active.
-    if (frame != nullptr && !frame->paneIds().empty()) showIndicators(frame->paneIds());
+    // The status panes of the window that became active; the single
+    // "Ready" pane of the main window once none is.
+    if (frame != nullptr && !frame->paneIds().empty())
+        showIndicators(frame->paneIds());
+    else if (frame == nullptr)
+        showIndicators({ids::kSeparator});
     updateFrameTitles();
 }
 

@@ -61,7 +61,8 @@ public:
     // The open document windows in opening order (windows that are closing
     // no longer count).
     std::vector<ChildFrame*> childFrames() const;
-    // Shows a new document window, maximised and active. Its status panes
+    // Shows a new document window, maximised and active (restored, it
+    // takes three quarters of the area). Its status panes
     // are the set the last command chose (setIndicators) when that command
     // opens it, even if a window closed meanwhile (during a library run);
     // otherwise the panes in force now.
@@ -79,7 +80,12 @@ public:
     void tileWindows();
     void arrangeIcons();
     void activateNextWindow();
+    // Makes frame the active document window, restored when minimised.
+    void showChildFrame(ChildFrame* frame);
     void activatePreviousWindow();
+    // Closes the active document window (Ctrl+F4 and File|Close, which the
+    // File menu of every document window offers first).
+    void closeActiveWindow();
     // The menu that holds the window commands (null when the menu shown has
     // none), and the window list it ends with now.
     QMenu* windowMenu() const { return windowMenu_; }

@@ -64,6 +64,7 @@ std::unique_ptr<QMessageBox> make_message_box(const std::string& text, Buttons b
 
 Answer QtMessageService::show(const std::string& text, Buttons buttons, Icon icon) {
     const auto box = make_message_box(text, buttons, icon, QApplication::activeWindow());
+    show_without_taking_focus(box.get());
     switch (box->exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

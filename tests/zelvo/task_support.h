@@ -3,6 +3,7 @@
 // dialogs and dialogs.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +91,20 @@ inline std::string obs_line(const std::string& name, const std::string& code = "
     l.resize(77, ' ');
     l += code;
     return l;
+}
+
+// n records of the observatory list (79 columns each, without line ends):
+// codes 000, 001, ... named "Site 0", "Site 1", ...
+inline std::string obs_records(int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        char code[4];
+        std::snprintf(code, sizeof code, "%03d", i);
+        std::string r = std::string(code) + "   0.0000 0.62411 +0.77873 Site " + std::to_string(i);
+        r.resize(79, ' ');
+        out += r;
+    }
+    return out;
 }
 
 inline std::string read_file(const fs::path& p) {

@@ -10,13 +10,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +30,7 @@
 #include "framework/help.h"
 #include "framework/ids.h"
 #include "framework/messages.h"
+#include "framework/pageddialog.h"
 #include "shell_support.h"
 #include "zelvo/app/accuracy.h"
 #include "zelvo/app/colorsfonts.h"
@@ -429,6 +434,77 @@ TEST(HelpKeys, PagesOfTheSetUpAndAccuracyDialogsHaveTheirOwnContexts) {
     EXPECT_EQ(accuracy.helpContext(), help::kAccuracyDialog);
     EXPECT_EQ(accuracy.helpContextAt(accuracy.findChild<QTreeWidget*>()), help::kAccuracyDialog);
     EXPECT_EQ(accuracy.helpContextAt(accuracy.findChild<QWidget*>(QStringLiteral("ctl1134"))), help::kAccuracyPage);
+}
+
+}  // namespace
+namespace {
+
+// Tab through a dialog as the user does, F1 at each stop: the page opened is
+// that of the page of a paged dialog holding the focus, else the dialog's
+// own, never another (the set-up dialogs of the tasks, the O-C set-up, the
+// track input, the plot settings, the histogram limits).
+TEST(HelpKeys, F1AfterTabOpensThePageOfTheDialogOrPageWithTheFocus) {
+    zeltest::Package pkg;
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService use{boxes};
+    fw::Dialog::setHelpBook((help_dir() / "Zelvo" / "index.html").string());
+    AppContext ctx;
+    ctx.WorkDir = pkg.work.dir_slash();
+    OcChoices choices;
+    choices.taskRecord = std::string(1418, ' ');
+    OrbitParamModel orbitParam(choices);
+    SeparationModel separation(ctx, pkg.lib);
+    const struct {
+        const char* name;
+        std::function<fw::Dialog*()> make;
+        unsigned own, page;  // page: the context of the pages' fields (0: no pages)
+    } cases[] = {
+        {"accuracy", [&] { return new CAccuracyDlg(ctx, choices.accuracy, false); }, help::kAccuracyDialog,
+         help::kAccuracyPage},
+        {"orbit parameters", [&] { return new COrbitParamDlg(orbitParam, [](bool) {}); }, help::kOrbitParameters, 0},
+        {"separation", [&] { return new CSeparationDlg(separation); }, help::kSeparation, 0},
+        {"track input", [&] { return new CTraceInputDlg(pkg.lib); }, help::kTrackInput, 0},
+        {"plate colours", [] { return new CPlateColorsDlg; }, help::kPlateColors, 0},
+        {"histogram limits", [] { return new CElHistLimitsDlg(0, 1, 0.1, "a"); }, help::kHistLimits, 0},
+    };
+    auto pageOf = [](unsigned context) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ctx%x.html", context);
+        return std::string(name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<fw::Dialog> dlg(c.make());
+        auto* pages = dynamic_cast<fw::PagedDialog*>(dlg.get());
+        int stops = 0;
+        auto* poll = new QTimer(dlg.get());
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, dlg.get(), [&, poll] {
+            if (QApplication::activeModalWidget() != dlg.get()) return;
+            poll->stop();
+            QApplication::setActiveWindow(dlg.get());
+            for (int k = 0; k < 8 && QApplication::focusWidget() != nullptr; ++k) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* f = QApplication::focusWidget();
+                ASSERT_NE(f, nullptr);
+                QTest::keyClick(f, Qt::Key_F1);
+                auto* browser = qobject_cast<QTextBrowser*>(fw::help_window());
+                ASSERT_NE(browser, nullptr);
+                const bool inPage = pages != nullptr && pages->stack()->isAncestorOf(f);
+                EXPECT_EQ(browser->source().fileName().toStdString(), pageOf(inPage ? c.page : c.own))
+                    << f->objectName().toStdString();
+                browser->setSource(QUrl());
+                ++stops;
+            }
+            dlg->endDialog(fw::kIdCancel);
+        });
+        poll->start();
+        dlg->doModal();
+        EXPECT_EQ(stops, 8);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    delete fw::help_window();
+    fw::Dialog::setHelpBook({});
 }
 
 }  // namespace

@@ -195,18 +195,6 @@ TEST(IdentificationResult, PrintedPageLayout) {
 
 // ---- Observatory windows ----------------------------------------------------------------
 
-std::string obs_records(int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        char code[4];
-        std::snprintf(code, sizeof code, "%03d", i);
-        std::string r = std::string(code) + "   0.0000 0.62411 +0.77873 Site " + std::to_string(i);
-        r.resize(79, ' ');
-        out += r;
-    }
-    return out;
-}
-
 TEST(ObservatoryWindows, EachKeepsItsModeAndTheEditedListIsRebuiltOnClose) {
     Started s;
     const std::string list = obs_records(4);
@@ -270,26 +258,32 @@ TEST(ObservatoryWindows, EachKeepsItsModeAndTheEditedListIsRebuiltOnClose) {
     EXPECT_TRUE(own->doc() != nullptr && own->doc()->savable());
     close_view(s.app, own);
 
-    // The whole list stays editable while the selection is open; Select
-    // waits for the selection to close.
+    // While the selection is open, Edit and Select are closed in the
+    // whole list as well (a double-click edits nothing either).
     activate(s.app, whole);
-    EXPECT_TRUE(s.app.queryCommand(32835).enabled);
+    EXPECT_FALSE(s.app.queryCommand(32835).enabled);
     EXPECT_FALSE(s.app.queryCommand(cmd::kObservatoriesSelect).enabled);
     EXPECT_EQ(pane(s.app, kIndicatorCaps), QStringLiteral("Num 4"));
     whole->selectRow(2);
     std::string edited = list.substr(2 * 79, 79);
     edited.replace(30, 6, "Edited");
     s.dialogs.editAnswers = {edited};
-    ASSERT_TRUE(s.app.routeCommand(32835));
-    EXPECT_EQ(whole->doc()->lines[2], edited);
-    EXPECT_TRUE(whole->doc()->isModified());
+    whole->onCommand(32835);
+    EXPECT_EQ(whole->doc()->lines[2], list.substr(2 * 79, 79));
+    EXPECT_FALSE(whole->doc()->isModified());
 
-    // The selection closes: Select comes back; nothing is rebuilt.
+    // The selection closes: Select and Edit come back; nothing is rebuilt.
     s.pkg.lib.calls.clear();
     close_view(s.app, selection);
     activate(s.app, whole);
     EXPECT_TRUE(s.app.queryCommand(cmd::kObservatoriesSelect).enabled);
+    EXPECT_TRUE(s.app.queryCommand(32835).enabled);
     EXPECT_EQ(std::count(s.pkg.lib.calls.begin(), s.pkg.lib.calls.end(), "obswri"), 0);
+    whole->selectRow(2);
+    s.dialogs.editAnswers = {edited};
+    ASSERT_TRUE(s.app.routeCommand(32835));
+    EXPECT_EQ(whole->doc()->lines[2], edited);
+    EXPECT_TRUE(whole->doc()->isModified());
 
     // The edited list closes (saved): stored byte for byte, then rebuilt
     // once.

@@ -5,6 +5,7 @@
 // limits as typed.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <map>
 
 #include "framework/childframe.h"
+#include "framework/drawingview.h"
 #include "framework/ids.h"
 #include "framework/progress.h"
 #include "task_support.h"
@@ -83,8 +85,8 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     ASSERT_NE(s.activeList(), nullptr);
     const auto menus = menu_items(mf);
     ASSERT_EQ(menus.count("&File"), 1u);
-    EXPECT_EQ(menus.at("&File"),
-              (std::vector<std::string>{"Save &As...", "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup..."}));
+    EXPECT_EQ(menus.at("&File"), (std::vector<std::string>{"&Close\tCtrl+F4", "Save &As...", "&Print...\tCtrl+P",
+                                                           "Print Pre&view", "P&rint Setup..."}));
     ASSERT_EQ(menus.count("&Plate"), 1u);
     EXPECT_EQ(menus.at("&Plate"), (std::vector<std::string>{"&Edit", "&Add string", "&Insert string", "&Delete string",
                                                             "&Copy", "&Paste", "&Object list", "Plot &of plate"}));
@@ -147,6 +149,30 @@ TEST(PlateListWindow, AnEmptyNewFileIsFilledFromItsMenuAndObjectListRuns) {
     ASSERT_TRUE(s.app.routeCommand(fw::ids::kFileSaveAs));
     const std::string plr = read_file(s.pkg.work.path() / "objects.plr");
     EXPECT_EQ(plr.substr(0, 42), "                  LIST OF OBJECTS\r\n head\r\n");
+}
+
+// A plate plot restored from maximised, or made as small as it goes, keeps
+// the drawing area its labels need beside the plate.
+TEST(PlatePlotWindow, RestoredOrShrunkItKeepsRoomForItsLabels) {
+    Started s;
+    s.writeLines("p.plt", {plate_line()});
+    s.files.answers.push_back(s.path("p.plt"));
+    s.app.OnTasksPlates();
+    s.activeList()->selectRow(0);
+    ASSERT_TRUE(s.app.routeCommand(cmd::kPlatePlot));
+    fw::ChildFrame* plot = s.app.frame()->activeChildFrame();
+    ASSERT_NE(plot, nullptr);
+    fw::DrawingView* view = nullptr;
+    for (QAbstractScrollArea* a : plot->findChildren<QAbstractScrollArea*>())
+        if (auto* v = dynamic_cast<fw::DrawingView*>(a)) view = v;
+    ASSERT_NE(view, nullptr);
+    plot->showNormal();
+    EXPECT_GE(view->viewport()->width(), kPlateMinClientWidth);
+    EXPECT_GE(view->viewport()->height(), kPlateMinClientHeight);
+    plot->resize(260, 190);
+    QCoreApplication::processEvents();
+    EXPECT_GE(view->viewport()->width(), kPlateMinClientWidth);
+    EXPECT_GE(view->viewport()->height(), kPlateMinClientHeight);
 }
 
 // Two searches on two plates, each with its object list: the earlier list's
@@ -403,46 +429,87 @@ TEST(StringEditor, EnterSavesTheLine) {
     EXPECT_EQ(got->find('\n'), std::string::npos);
 }
 
-// Add string opens the String Editor on a line of blanks: a click anywhere
-// in it, then the line typed, gives the line from column 1 (not shifted to
-// where the click landed). A line with text keeps its blanks: a click there
-// puts the caret in the column clicked.
-TEST(StringEditor, ALineTypedIntoANewLineStartsAtColumnOne) {
+// The String Editor shows a line without its trailing blanks: a click
+// anywhere after the text puts the caret at the text's end, so that what is
+// typed follows the text instead of landing among blanks where the click
+// fell. A line of blanks (Add string) is typed from column 1; a record that
+// holds only its observatory code (79 columns, without a line end) is
+// completed after the code, from any click or none; a line with text
+// clicked at its start takes the typed text before it.
+TEST(StringEditor, TypedTextFollowsTheTextOfTheLineWhereverTheClickFalls) {
     const std::string typed = "K25X01A  C2025 11 20.93750";
     const std::string old = "     00001         C2025 11 20.93750";
+    const std::string station = "-155.4700 0.93624+0.35154Mauna Kea";
+    const std::string code = "311" + std::string(76, ' ');
     const struct {
         const char* what;
         std::string line;
-        double clickAt;  // fraction of the field's width
+        double clickAt;  // fraction of the field's width; negative: no click
+        std::string type;
         std::string read;
     } cases[] = {
-        {"blanks clicked at their start", std::string(80, ' '), 0.02, typed},
-        {"blanks clicked in the middle", std::string(80, ' '), 0.5, typed},
-        {"blanks clicked at their end", std::string(80, ' '), 0.95, typed},
-        {"a line clicked at its start", old + std::string(80 - old.size(), ' '), 0.0, typed + old},
+        {"blanks clicked at their start", std::string(80, ' '), 0.02, typed, typed},
+        {"blanks clicked in the middle", std::string(80, ' '), 0.5, typed, typed},
+        {"blanks clicked at their end", std::string(80, ' '), 0.95, typed, typed},
+        {"a line clicked at its start", old + std::string(80 - old.size(), ' '), 0.0, typed, typed + old},
+        {"a line clicked after its text", old + std::string(80 - old.size(), ' '), 0.8, " 1", old + " 1"},
+        {"a code alone, not clicked", code, -1, station, "311" + station},
+        {"a code alone clicked just after it", code, 0.06, station, "311" + station},
+        {"a code alone clicked in the middle", code, 0.5, station, "311" + station},
+        {"a code alone clicked at the end", code, 0.95, station, "311" + station},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QtTaskDialogs dialogs;
         StringEditRequest r;
         r.lineText = c.line;
-        r.lineNumber = 1;
+        r.lineNumber = 312;
         QTimer::singleShot(0, [&] {
             QWidget* dlg = QApplication::activeModalWidget();
             ASSERT_NE(dlg, nullptr);
             auto* line = dlg->findChild<QTextEdit*>(QStringLiteral("ctl1014"));
             ASSERT_NE(line, nullptr);
             QWidget* area = line->viewport();
-            QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier,
-                              QPoint(static_cast<int>(c.clickAt * area->width()) + 1, area->height() / 2));
-            zeltest::type_text(line, QString::fromStdString(c.read.substr(0, typed.size())));
+            if (c.clickAt >= 0)
+                QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(static_cast<int>(c.clickAt * area->width()) + 1, area->height() / 2));
+            zeltest::type_text(line, QString::fromStdString(c.type));
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QApplication::sendEvent(line, &enter);
             if (QApplication::activeModalWidget() == dlg) dlg->close();
         });
         const std::optional<std::string> got = dialogs.editLine(r);
         ASSERT_TRUE(got.has_value());
-        EXPECT_EQ(got->substr(0, c.read.size()), c.read);
+        EXPECT_EQ(*got, c.read + std::string(c.line.size() - c.read.size(), ' '));
+    }
+}
+
+// What the String Editor shows and where its caret starts: trailing blanks
+// go, except those before the caret of a faulty field (which must start in
+// its own column); a code alone has the caret after it, any other line at
+// its start unless a caret is given.
+TEST(StringEditor, ShownTextAndFirstCaret) {
+    const std::string code = "311" + std::string(76, ' ');
+    const std::string full = "000   0.0000 0.62411 +0.77873 Greenwich" + std::string(40, ' ');
+    const struct {
+        const char* what;
+        std::string line;
+        int caret;
+        std::string shown;
+        int startsAt;
+    } cases[] = {
+        {"a code alone", code, -1, "311", 3},
+        {"a code alone, faulty field at column 4", code, 3, "311", 3},
+        {"a code alone, faulty name at column 31", code, 30, "311" + std::string(27, ' '), 30},
+        {"a whole record", full, -1, full.substr(0, 39), 0},
+        {"a whole record, faulty dz", full, 21, full.substr(0, 39), 21},
+        {"blanks", std::string(80, ' '), -1, "", 0},
+        {"a code with leading blanks", "  A1" + std::string(10, ' '), -1, "  A1", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(string_editor_text(c.line, c.caret), c.shown);
+        EXPECT_EQ(string_editor_caret(c.line, c.caret), c.startsAt);
     }
 }
 

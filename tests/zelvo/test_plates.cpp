@@ -530,6 +530,47 @@ TEST(PlatePlot, ANarrowedPlateAndItsCentreLabelsStayInsideTheWindow) {
     }
 }
 
+// At the smallest drawing area a plate plot window takes, and at the area of
+// a window restored from maximised, no text covers another or the plate
+// (inside its edge, which the labels' unit letters touch), and the plate
+// keeps 160 pixels on its longer side. The scrap of a window the plot once
+// had (250 x 150) fails the same check.
+TEST(PlatePlot, LabelsStayOffThePlateAtTheSmallestWindowAndRestored) {
+    const std::string tall = plate_line("TALL", "2025 09 21.53125", "03 50 35.27", '+', "20 12 34.5", "005.0", "12.0");
+    const std::string wide = plate_line("WIDE", "2025 09 21.53125", "03 50 35.27", '+', "20 12 34.5", "040.0", "03.0");
+    auto faults = [](const Drawn& d) {
+        const PlateGeometry& g = d.pic.geometry();
+        const fw::Rect inside{g.x0 + 3, g.y0 + 3, g.x0 + 2 * g.halfW - 3, g.y0 + 2 * g.halfH - 3};
+        std::vector<std::string> out;
+        const std::vector<fw::DrawOp> texts = d.ops(fw::DrawOp::Kind::Text);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const fw::Rect b = texts[i].deviceBox.normalized();
+            if (boxes_overlap(b, inside)) out.push_back("\"" + texts[i].text + "\" over the plate");
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                if (boxes_overlap(b, texts[j].deviceBox.normalized()))
+                    out.push_back("\"" + texts[i].text + "\" over \"" + texts[j].text + "\"");
+        }
+        return out;
+    };
+    const struct {
+        int w, h;
+        bool clear;
+    } sizes[] = {{kPlateMinClientWidth, kPlateMinClientHeight, true}, {740, 480, true}, {250, 150, false}};
+    for (const std::string& line : {kPlate, tall, wide})
+        for (const auto& z : sizes) {
+            SCOPED_TRACE(::testing::Message() << line.substr(0, 4) << " " << z.w << " x " << z.h);
+            Drawn d(line, {}, true, z.w, z.h);
+            const std::vector<std::string> found = faults(d);
+            if (z.clear) {
+                EXPECT_TRUE(found.empty()) << found.front();
+                const PlateGeometry& g = d.pic.geometry();
+                EXPECT_GE(2 * std::max(g.halfW, g.halfH), 160);
+            } else if (line != tall) {
+                EXPECT_FALSE(found.empty());
+            }
+        }
+}
+
 // A tall plate (2.5 x 24 degrees) in a low window, and a wide one in a
 // window too narrow for the date beside it: every text (the net's labels
 // under the plate, the date under them, the centre's coordinates) lies

@@ -67,6 +67,22 @@ int ReportControlError(int code, int lineIndex, const std::string& dateSpan) {
     return 1;
 }
 
+std::string string_editor_text(const std::string& line, int caret) {
+    const std::size_t end = line.find_last_not_of(' ');
+    std::size_t keep = end == std::string::npos ? 0 : end + 1;
+    if (caret > 0) keep = std::max(keep, std::min(line.size(), static_cast<std::size_t>(caret)));
+    return line.substr(0, keep);
+}
+
+int string_editor_caret(const std::string& line, int caret) {
+    if (caret >= 0) return caret;
+    const std::size_t begin = line.find_first_not_of(' ');
+    if (begin == std::string::npos) return 0;
+    const std::size_t end = line.find_last_not_of(' ');
+    const bool oneWord = line.find(' ', begin) > end;
+    return oneWord ? static_cast<int>(end + 1) : 0;
+}
+
 int EditTableLine(LineEditSession& session, TaskDialogs& dialogs, LineWindow& window) {
     int key = window.formatKey;
     if (key == 0 || formatOf(key) == nullptr) {

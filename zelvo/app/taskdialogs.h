@@ -28,6 +28,19 @@ struct StringEditRequest {
     int caret = -1;           // caret position in the line; -1 leaves it at the start
 };
 
+// The text the String Editor shows for a line: without its trailing
+// blanks, so that a click anywhere after the text puts the caret at the
+// text's end and what is typed follows the text, instead of landing where
+// the click fell among blanks and pushing them to the line's end (a line of
+// blanks is shown empty, a code alone as the code). Blanks stay up to caret
+// (when one is given), so that the faulty field starts where it should.
+// The line read back is padded again to its length.
+std::string string_editor_text(const std::string& line, int caret);
+// Where the caret stands when the String Editor opens: caret when one is
+// given, after the text when the line holds a single word (an observatory
+// code alone, whose record the user completes), else at the start.
+int string_editor_caret(const std::string& line, int caret);
+
 // The observatory search of Observatories|Select.
 struct ObsChoice {
     int choice = 0;        // 0 by number, 1 by name

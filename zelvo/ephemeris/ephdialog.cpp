@@ -316,7 +316,7 @@ QWidget* CEphTaskDlg::buildCentrePage() {
         showState();
         if (e) {
             showFieldError(*e);
-            placeCombo_->setFocus();
+            fw::focus_field(placeCombo_);
         }
     });
     g->addWidget(modeRadio_[0], 2, 0);
@@ -561,8 +561,7 @@ int CEphTaskDlg::currentPageNumber() const {
 void CEphTaskDlg::focusPending() {
     QLineEdit* e = field(setup_->check.page, setup_->check.editedField);
     if (e == nullptr) return;
-    e->setFocus();
-    e->setCursorPosition(0);
+    fw::focus_field(e);
 }
 
 // After a handler: a failed check is shown and the focus goes back to the

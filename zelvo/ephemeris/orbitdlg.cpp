@@ -261,8 +261,7 @@ void COrbitInputDlg::clicked(int control) {
 void COrbitInputDlg::focusFailedField() {
     if (m_.failedField < 0) return;
     if (QLineEdit* f = fields_[static_cast<std::size_t>(m_.failedField)]) {
-        f->setFocus();
-        f->selectAll();
+        fw::focus_field(f);
     }
 }
 

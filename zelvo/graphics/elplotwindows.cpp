@@ -279,7 +279,7 @@ void CElHistLimitsDlg::onOK() {
     const LimitCheck c = checkHistLimits(texts);
     if (!c.message.empty()) {
         fw::message(c.message);
-        if (QLineEdit* e = edit(c.focus)) e->setFocus();
+        if (QLineEdit* e = edit(c.focus)) fw::focus_field(e);
         return;
     }
     endDialog(fw::kIdOk);
@@ -386,7 +386,7 @@ void CElDistLimitsDlg::onOK() {
         const auto v = number_field(fw::toCp1252(e->text()));
         if (!v) {
             fw::message("Please enter a number.");
-            e->setFocus();
+            fw::focus_field(e);
             return;
         }
         values[k] = *v;
@@ -396,7 +396,7 @@ void CElDistLimitsDlg::onOK() {
     if (!c.message.empty()) {
         fw::message(c.message);
         const int at = c.focus == DistField::XMin ? 0 : c.focus == DistField::YMin ? 2 : 4;
-        edits_[static_cast<std::size_t>(at)]->setFocus();
+        fw::focus_field(edits_[static_cast<std::size_t>(at)]);
         return;
     }
     limits = taken;

@@ -297,10 +297,7 @@ void CElSelectDlg::onOK() {
         case Focus::None:
             break;
     }
-    if (target != nullptr) {
-        target->setCursorPosition(0);
-        target->setFocus();
-    }
+    if (target != nullptr) fw::focus_field(target);
 }
 
 void CElSelectDlg::onCancel() {

@@ -600,7 +600,7 @@ void COrbitObjectsDlg::onOK() {
     const auto date = inputDate(lib_, fields);
     if (!date) {
         fw::message("This date cannot be taken.", fw::Buttons::Ok, fw::Icon::Warning);
-        day_->setFocus();
+        fw::focus_field(day_);
         return;
     }
     jd = *date;

@@ -82,10 +82,11 @@ CIndentView::CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, In
         // one for a selection.
         level_ = mode_ == IndentMode::ObservatoryList ? takeRowCountLevel(ctx_, 0) : takeRowCountLevel(ctx_);
         set_row_count(ctx_, level_, 0);
-        // Only the whole list is edited; a selection never blocks it.
-        onUpdateId(edit, [this](fw::CommandUI& ui) { ui.enable(editable()); });
+        // Only the whole list is edited, and only while no selection is
+        // open: Edit closes with Select until the selection window goes.
+        onUpdateId(edit, [this](fw::CommandUI& ui) { ui.enable(editable() && ctx_.ObservatorySelections == 0); });
         onCommandId(edit, [this] {
-            if (editable()) editor().edit();
+            if (editable() && ctx_.ObservatorySelections == 0) editor().edit();
         });
         // One selection at a time.
         onUpdateId(cmd::kObservatoriesSelect,

@@ -91,7 +91,6 @@ EditorFormat ocEditorFormat(int C) {
     s.checkTask = 3;
     s.checkSystem = C;
     s.deleteFailure = "Fail: OCView, Delete Item ";
-    s.setsRowCountOnActivation = true;
     s.helpContext = help::kOcInput;
     s.commands = {32840, 32838, 32884, 32883, 40023, 40024};
     s.headFile = "omc.hd1";
@@ -401,8 +400,13 @@ void LineEditorView::onInitialUpdate() {
     model().setWidth(shape_.displayChars);
     SetupFormatColumn(*this, shape_.displayKey);
     WaitCursor wait;
+    setItemCount(d != nullptr ? static_cast<int>(d->lines.size()) : 0);
+    takeOwnRowCount();
+}
+
+void LineEditorView::takeOwnRowCount() {
+    const LineListDocument* d = doc();
     const int n = d != nullptr ? static_cast<int>(d->lines.size()) : 0;
-    setItemCount(n);
     if (d != nullptr && d->rowCountLevel() >= 0)
         set_row_count(ctx_, d->rowCountLevel(), n);
     else
@@ -410,8 +414,9 @@ void LineEditorView::onInitialUpdate() {
 }
 
 void LineEditorView::onActivateView(bool active) {
-    if (active && shape_.setsRowCountOnActivation && doc() != nullptr)
-        ctx_.RowCount = static_cast<int>(doc()->lines.size());
+    // The "Num" pane shows the count of the list that became active, not
+    // that of the list opened or edited last.
+    if (active && doc() != nullptr) takeOwnRowCount();
 }
 
 void LineEditorView::onRowChosen(bool click) {

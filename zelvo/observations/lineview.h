@@ -65,8 +65,7 @@ struct EditorFormat {
     int checkSystem = 1;
     std::string deleteFailure;       // the message when the list refuses to delete a row
     bool copyMovesSelection = true;  // Copy and Paste take the selection off (O-C, identification)
-    bool setsRowCountOnActivation = false;
-    unsigned helpContext = 0;  // the page F1 opens (helpcontexts.h)
+    unsigned helpContext = 0;        // the page F1 opens (helpcontexts.h)
     EditorCommands commands;
     // Printing.
     int printKey = 1;
@@ -168,6 +167,9 @@ protected:
     TaskDialogs& dialogs_;
 
 private:
+    // The row counts (ctx_) take this list's count.
+    void takeOwnRowCount();
+
     EditorFormat shape_;
     std::unique_ptr<LineEditor> editor_;
     QObject* filter_ = nullptr;

@@ -133,7 +133,7 @@ void CToleranceDlg::onOK() {
     m_.raText = b(ra_->text());
     m_.declText = b(decl_->text());
     if (!m_.ok()) {
-        (m_.failedField() == 0 ? ra_ : decl_)->setFocus();
+        fw::focus_field(m_.failedField() == 0 ? ra_ : decl_);
         return;
     }
     endDialog(fw::kIdOk);
@@ -206,7 +206,7 @@ void CObsChoiceDlg::onOK() {
     m_.numberText = b(number_->text());
     m_.nameText = b(name_->text());
     if (!m_.ok()) {
-        number_->setFocus();
+        fw::focus_field(number_);
         return;
     }
     number_->setText(q(m_.numberText));
@@ -390,10 +390,7 @@ void CParallaxCalcDlg::showModel() {
                    : m_.focus == "latitude" ? lat_
                    : m_.focus == "height"   ? height_
                                             : nullptr;
-    if (f != nullptr) {
-        f->setFocus();
-        f->setCursorPosition(0);
-    }
+    if (f != nullptr) fw::focus_field(f);
 }
 
 void CParallaxCalcDlg::readEdits() {

@@ -643,10 +643,7 @@ void CSeparationDlg::showModel() {
     }
     if (m_.focus > 0 && m_.focus <= 3) {
         QLineEdit* e = edits_[static_cast<std::size_t>(m_.focus)];
-        if (e->isEnabled() && !e->hasFocus()) {
-            e->setFocus();
-            e->setCursorPosition(0);
-        }
+        if (e->isEnabled() && !e->hasFocus()) fw::focus_field(e);
     }
     syncing_ = false;
 }

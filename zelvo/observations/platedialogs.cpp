@@ -46,7 +46,7 @@ void CMagnitudeDlg::onOK() {
     if (!updateData(true)) return;
     if (!checkMagnitudeLimit(lib_, limitText)) {
         fw::message(kMagnitudeMessage);
-        edit_->setFocus();
+        fw::focus_field(edit_);
         return;
     }
     endDialog(fw::kIdOk);

@@ -416,6 +416,8 @@ CPlatePict::~CPlatePict() = default;
 
 QWidget* CPlatePict::createWidget(QWidget* parent) {
     view_ = new fw::DrawingView(*this, parent);
+    const int frame = 2 * view_->frameWidth();
+    view_->setMinimumSize(kPlateMinClientWidth + frame, kPlateMinClientHeight + frame);
     return view_;
 }
 

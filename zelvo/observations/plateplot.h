@@ -70,6 +70,10 @@ double ClampRaHalfSize(double h);
 // kPlateBottomRoom in their fonts.
 inline constexpr int kPlateRightRoom = 130, kPlateBottomRoom = 10;
 int platePlotSizeFor(int width, int height);
+// The smallest drawing area of a plate plot window: a plate of 160 pixels
+// on its longer side, its net's labels clear of it and of one another (a
+// smaller window, restored from maximised, had labels over a scrap of plate).
+inline constexpr int kPlateMinClientWidth = 90 + kPlateRightRoom + 160, kPlateMinClientHeight = 240;
 // Where a dialog of size dialog goes inside area (global coordinates) so
 // that it leaves point, and margin pixels round it, in sight.
 QPoint dialogBesidePoint(const QRect& area, const QSize& dialog, const QPoint& point, int margin);

@@ -63,11 +63,7 @@ public:
         line_->setAcceptRichText(false);
         line_->setLineWrapMode(QTextEdit::NoWrap);
         line_->setFont(fw::list_font());
-        // A line of blanks (a new one) is shown empty, so that a click
-        // anywhere in it puts the caret at column 1 and the line typed
-        // starts there; the line read back is padded again.
-        const bool blank = r.lineText.find_first_not_of(' ') == std::string::npos;
-        line_->setPlainText(blank ? QString() : fw::fromCp1252(r.lineText));
+        line_->setPlainText(fw::fromCp1252(string_editor_text(r.lineText, r.caret)));
         // The line is one line: Enter saves it, as the dialog's default button.
         line_->installEventFilter(this);
         line_->setFixedHeight(QFontMetrics(line_->font()).lineSpacing() + 14);
@@ -93,9 +89,11 @@ public:
     }
     bool onInitDialog() override {
         fw::Dialog::onInitDialog();
-        // The caret before the first column of the faulty field.
+        // The caret before the first column of the faulty field, else
+        // where string_editor_caret puts it.
         QTextCursor c = line_->textCursor();
-        c.setPosition(std::clamp(request_.caret, 0, static_cast<int>(line_->toPlainText().size())));
+        c.setPosition(std::clamp(string_editor_caret(request_.lineText, request_.caret), 0,
+                                 static_cast<int>(line_->toPlainText().size())));
         line_->setTextCursor(c);
         line_->setFocus();
         return true;
