@@ -289,13 +289,15 @@ public:
         resources().menus[148] = {file};
         resources().strings[fw::ids::kIndicatorCaps] = std::string(22, ' ');
         resources().strings[fw::ids::kIndicatorRec] = std::string(22, ' ');
-        const auto frame = [] { return new fw::ChildFrame; };
+        const auto frame = [](const fw::OpenRequest&) { return new fw::ChildFrame; };
         addDocTemplate(std::make_unique<fw::DocTemplate>(
-            147, "\nList\nList\n\n\nList.Document\nList", [] { return std::make_unique<fw::LineDocument>(); }, frame,
-            [] { return std::make_unique<fw::LineListView>(); }));
+            147, "\nList\nList\n\n\nList.Document\nList",
+            [](const fw::OpenRequest&) { return std::make_unique<fw::LineDocument>(); }, frame,
+            [](const fw::OpenRequest&) { return std::make_unique<fw::LineListView>(); }));
         addDocTemplate(std::make_unique<fw::DocTemplate>(
-            148, "\nPlot\nPlot\n\n\nPlot.Document\nPlot", [] { return std::make_unique<fw::LineDocument>(); }, frame,
-            [] { return std::make_unique<PlotView>(); }));
+            148, "\nPlot\nPlot\n\n\nPlot.Document\nPlot",
+            [](const fw::OpenRequest&) { return std::make_unique<fw::LineDocument>(); }, frame,
+            [](const fw::OpenRequest&) { return std::make_unique<PlotView>(); }));
         auto mf = std::make_unique<fw::MainFrame>(*this);
         if (!mf->loadFrame(128)) return false;
         mf->resize(1000, 700);
