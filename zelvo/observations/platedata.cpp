@@ -11,7 +11,6 @@
 #include "zelvo/app/listprint.h"
 #include "zelvomat/core/constants.h"
 #include "zelvomat/io/files.h"
-#include "zelvomat/io/recfile.h"
 
 namespace zelvo {
 
