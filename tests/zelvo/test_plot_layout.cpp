@@ -101,6 +101,7 @@ struct HistCase {
     int index;
     double scale;
     int fixedObject;
+    int withoutValue;  // objects of the list with no value of the element
 };
 
 // Draws the histogram as its window does on the page: the window's canvas
@@ -117,9 +118,9 @@ void draw_on(fw::RecordingDc& dc, const Page& page, const HistogramPlot& plot) {
 
 TEST(PlotLayout, HistogramTextsStandClearOnScreenAndPaper) {
     const HistCase cases[] = {
-        {"a", 10, 0.3, 0},
-        {"H+5*lg(a(a-1))", 17, 3.0, 0},
-        {"MOID(433)", 22, 0.05, 433},
+        {"a", 10, 0.3, 0, 0},
+        {"H+5*lg(a(a-1))", 17, 3.0, 0, 245},
+        {"MOID(433)", 22, 0.05, 433, 0},
     };
     for (const HistCase& c : cases) {
         const std::vector<double> v = skewed(7096, c.scale, 7);
@@ -127,12 +128,14 @@ TEST(PlotLayout, HistogramTextsStandClearOnScreenAndPaper) {
         HistogramPlot plot;
         plot.request = *computeHistogram(v, c.index, p.min, p.max, p.step);
         plot.request.FixedObjectNumber = c.fixedObject;
+        plot.request.HistWithoutValue = c.withoutValue;
         plot.layout = layoutHistogram(plot.request);
         for (const Page& page : kPages) {
             SCOPED_TRACE(std::string(c.what) + " on " + page.name);
             fw::RecordingDc dc(page.device);
             draw_on(dc, page, plot);
             expect_clear_and_inside(dc, page.device);
+            EXPECT_EQ(has_text(dc, withoutValueLine(c.withoutValue)), c.withoutValue > 0);
             // The largest count's label is whole (no bar drawn over it) and
             // the mean is there.
             const int largest = plot.layout.largest;
@@ -161,6 +164,8 @@ DistributionRequest sample_distribution(bool threeD, bool projection) {
     std::uniform_real_distribution<double> a(1.5, 3.5), e(0, 0.35), i(0, 30);
     for (int k = 0; k < 3000; ++k) r.DistPoints.push_back({a(rng), e(rng), threeD ? i(rng) : 0.0});
     r.limits = proposeDistribution(r.DistPoints, threeD);
+    // Two objects without a value on the Y axis: the legend says so.
+    for (int k = 0; k < 2; ++k) r.DistPoints.push_back({2.0, std::nan(""), 0.0});
     return r;
 }
 
@@ -177,6 +182,7 @@ TEST(PlotLayout, DistributionTextsStandClearAndTheAxesCarryValues) {
                                        canvas),
                       3000);
             expect_clear_and_inside(dc, page.device);
+            EXPECT_TRUE(has_text(dc, withoutValueLine(2)));
             // The separator of the legend crosses no text.
             for (const fw::DrawOp& op : dc.drawings()) {
                 if (op.kind != fw::DrawOp::Kind::Line || op.device[0].x != op.device[1].x) continue;
