@@ -26,8 +26,12 @@ The computations read the observatories from the record list el/observat.dat,
 which the program builds from the text list el/observa1.dat after every
 edit: when the user's text list stands in place, the record list is built
 from it here too (BUILD/tools/obswrite), and a user's record list that
-differs from that is kept beside it as above; a list that does not build
-goes beside, the new one in place, with the reason.
+differs from that is kept beside it as above; a list that obswrite refuses
+for what it holds goes beside, the new one in place, with the reason.
+
+Every failure to write (a link, a copy, the record list, the log) is a
+failure of the carry: it raises, naming the file, and the build is undone;
+it never sets a user's file aside.
 
 A damaged record counts for none, but every file of the package in place that
 is not as this build makes it is kept beside the new one. A package built
@@ -62,6 +66,11 @@ OBSERVATORY_LIST, OBSERVATORY_RECORDS = "el/observa1.dat", "el/observat.dat"
 PROGRAM_WRITTEN = {OBSERVATORY_LIST, OBSERVATORY_RECORDS}
 # Caches of the package's catalogue that the programs build from it.
 CATALOGUE_CACHES = {"el/_elemdat", "el/_elemtxt"}
+OBSWRITE_REFUSED = 1  # obswrite's status for a list that does not read
+
+
+class CarryFailed(Exception):
+    """A file of the new package that could not be written."""
 
 
 def sha256(path):
@@ -252,13 +261,16 @@ def carry_over(out, sources, new, build, log):
         os.link(records, before)
         r = subprocess.run([os.path.join(build, "tools", "obswrite"), os.path.join(new, "el") + "/"],
                            capture_output=True, text=True, errors="backslashreplace")
+        why = (r.stderr.strip().splitlines() or [f"obswrite ended with {r.returncode}"])[-1]
         if r.returncode == 0:
             log.append(f"{OBSERVATORY_RECORDS}: built from your {OBSERVATORY_LIST}")
             if OBSERVATORY_RECORDS in built and not same_bytes(before, records):
                 beside(before, OBSERVATORY_RECORDS, "yours does not hold your list")
+        elif r.returncode != OBSWRITE_REFUSED:  # a file it could not write, not the list
+            raise CarryFailed(f"{OBSERVATORY_RECORDS}, the record list of your {OBSERVATORY_LIST}, could not be "
+                              f"written ({why if r.returncode > 0 else f'obswrite stopped by signal {-r.returncode}'})")
         else:
             # Both lists as this build made them; the user's beside.
-            why = (r.stderr.strip().splitlines() or ["obswrite failed"])[-1]
             for rel in (OBSERVATORY_LIST, OBSERVATORY_RECORDS):
                 if rel in built:
                     kept = free_name(roots, rel)
@@ -272,8 +284,11 @@ def carry_over(out, sources, new, build, log):
     # new files: a name there may be a link to a file of the package in place.
     def write(rel, text, encoding):
         tmp = os.path.join(new, rel + ".new")
-        with open(tmp, "w", encoding=encoding, errors="backslashreplace") as f:
-            f.write(text)
+        try:
+            with open(tmp, "w", encoding=encoding, errors="backslashreplace") as f:
+                f.write(text)
+        except OSError as e:  # a failed write names no file
+            raise OSError(e.errno, e.strerror, e.filename or tmp) from None
         os.replace(tmp, os.path.join(new, rel))
 
     write(LOG, "".join(line + "\n" for line in log), "utf-8")

@@ -18,9 +18,15 @@ in them is one it looked at, unchanged since. Anything else under OUT is left
 in place (and named, when an older builder could have made it), or the build
 stops before it changes anything, with a message naming what it does not
 know how to treat. A build stopped at any point (killed, a step failing)
-leaves the journal, and the next build, or this one on SIGTERM or a failure,
-completes or undoes it: stopped before the rename, the package it made is
-deleted; after it, the links and the deletions that follow it are done.
+leaves the journal, and the next build, or this one on SIGTERM, SIGINT or a
+failure, completes or undoes it: stopped before the rename, the package it
+made is deleted; after it, the links and the deletions that follow it are
+done. A journal is read only when every name in it is one of the names the
+builder gives (.package.XXXXXX, its .link.XXXXXX.NAME): one that names
+anything else does not read, and the build stops without deleting anything.
+Every failure to write (the journal, the carry, a link) stops the build, which
+is then undone; what cannot be deleted (a folder another user owns) is left
+in place and named, and does not stop this build or a later one.
 
 A package of real directories work/, el/ and TMP/ (the older layout) gets
 the links at its first rebuild: before the new package goes in place, each
@@ -32,6 +38,7 @@ build of an older builder left (the old package's directories moved into
 ZELVO_PACKAGE_HOLD=NAME (for tests) stops the build at the step boundary of
 that name (before-swap, after-swap, ...), saying so, until it is killed.
 """
+import contextlib
 import ctypes
 import errno
 import fcntl
@@ -55,6 +62,7 @@ JOURNAL = ".package-build.json"
 SHOWN = 20  # lines of the carry's log on the console
 # Names an older builder made beside the package; left in place and named.
 OLDER_NAMES = re.compile(r"\.package\.[A-Za-z0-9]{6}|\.(building|replaced)\.[0-9]+|\.(current|work|el|TMP)\.new")
+PACKAGE = re.compile(r"\.package\.[A-Za-z0-9]{6}")  # the name free() gives a package
 
 
 class Refused(Exception):
@@ -62,7 +70,11 @@ class Refused(Exception):
 
 
 class Terminated(BaseException):
-    """SIGTERM."""
+    """SIGTERM or SIGINT."""
+
+    def __init__(self, signum):
+        super().__init__(signal.Signals(signum).name)
+        self.signum = signum
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -84,22 +96,61 @@ def exchange(a, b):
 
 
 def remove_tree(path):
-    """Deletes a directory tree, read-only folders in it too."""
+    """Deletes a directory tree, read-only folders in it too, as far as it
+    can: returns what it could not delete, [(path, OSError)]."""
+    failed = []
     for top, dirs, _ in os.walk(path):
         for d in dirs:
             p = os.path.join(top, d)
-            st = os.lstat(p)
-            if stat.S_ISDIR(st.st_mode) and not st.st_mode & stat.S_IWUSR:
-                os.chmod(p, st.st_mode | stat.S_IWUSR)
-    shutil.rmtree(path)
+            with contextlib.suppress(OSError):  # what stays is found below
+                st = os.lstat(p)
+                if stat.S_ISDIR(st.st_mode) and not st.st_mode & stat.S_IWUSR:
+                    os.chmod(p, st.st_mode | stat.S_IWUSR)
+    shutil.rmtree(path, onerror=lambda func, p, exc: failed.append((p, exc[1])))
+    # A folder that could not be emptied is not the cause.
+    return [f for f in failed if f[1].errno != errno.ENOTEMPTY] or failed
+
+
+def left_over(failed, base):
+    """The line part naming what remove_tree could not delete under base."""
+    names = sorted({shown(os.path.relpath(p, base)) for p, _ in failed} - {"."}) or ["it"]
+    return (f"{', '.join(names[:3])}{' ...' if len(names) > 3 else ''} could not be deleted "
+            f"({failed[0][1].strerror}); remove it with the rights of its owner")
 
 
 def syncfs(path):
     fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
     try:
-        _libc.syncfs(fd)
+        if _libc.syncfs(fd) != 0:
+            e = ctypes.get_errno()
+            raise OSError(e, os.strerror(e), path)
     finally:
         os.close(fd)
+
+
+def journal_fault(j):
+    """Why j is not a journal this builder writes, or None: every name in it
+    must be one it gives, a single name in the package directory."""
+    if not isinstance(j, dict):
+        return "it is not a record of names"
+    scratch = j.get("scratch")
+    if not isinstance(scratch, str) or not PACKAGE.fullmatch(scratch):
+        return f"its package {scratch!r} is not a name the builder gives"
+    links = j.get("links")
+    ours = re.compile(re.escape(".link." + scratch[len(".package."):]) + r"\.(current|work|el|TMP)")
+    if not isinstance(links, list) or not all(isinstance(n, str) and ours.fullmatch(n) for n in links):
+        return f"its links {links!r} are not the names the builder gives them"
+    for key in ("converted", "retired"):
+        name = j.get(key)
+        if name is not None and (not isinstance(name, str) or not PACKAGE.fullmatch(name) or name == scratch):
+            return f"its {key} package {name!r} is not a name the builder gives"
+    if not isinstance(j.get("old"), (str, type(None))):
+        return f"its old package {j['old']!r} is not a name"
+    seen = j.get("seen", {})
+    if not isinstance(seen, dict) or not all(
+            isinstance(v, list) and len(v) == 2 and all(type(x) is int for x in v) for v in seen.values()):
+        return "its list of the files carried is not one"
+    return None
 
 
 class Build:
@@ -133,13 +184,22 @@ class Build:
                 return name
 
     def save(self):
+        """Writes the journal; a write that fails leaves the one before it,
+        no temporary, and stops the build."""
         tmp = self.path(JOURNAL + ".new")
-        with open(tmp, "w", encoding="utf-8") as f:
-            json.dump(self.j, f)
-            f.flush()
-            if self.sync:
-                os.fsync(f.fileno())
-        os.rename(tmp, self.path(JOURNAL))
+        try:
+            with open(tmp, "w", encoding="utf-8") as f:
+                json.dump(self.j, f)
+                f.flush()
+                if self.sync:
+                    os.fsync(f.fileno())
+            os.rename(tmp, self.path(JOURNAL))
+        except BaseException as e:
+            with contextlib.suppress(OSError):
+                os.unlink(tmp)
+            if isinstance(e, OSError) and not e.filename:
+                raise OSError(e.errno, e.strerror, tmp) from None
+            raise
 
     def link(self, target, name, why):
         """name becomes a link to target by one rename (a new link beside it first)."""
@@ -172,12 +232,17 @@ class Build:
         """Completes or undoes what a stopped build left, by its journal."""
         try:
             with open(self.path(JOURNAL), encoding="utf-8") as f:
-                self.j = json.load(f)
+                j = json.load(f)
         except FileNotFoundError:
             return
         except ValueError as e:
-            raise Refused(f"{self.path(JOURNAL)}, the journal of a stopped build, does not read ({e}); "
+            j, fault = None, str(e)
+        else:
+            fault = journal_fault(j)
+        if fault:
+            raise Refused(f"{self.path(JOURNAL)}, the journal of a stopped build, does not read ({fault}); "
                           "the build does not guess what it did") from None
+        self.j = j
         for name in self.j["links"]:
             if os.path.islink(self.path(name)):
                 os.unlink(self.path(name))
@@ -189,15 +254,28 @@ class Build:
             return
         if converted and self.current() == converted:
             self.convert()  # the old package, put into the links, stays in place
-        elif converted and os.path.isdir(self.path(converted)):
+        elif converted and os.path.isdir(self.path(converted)) and not os.path.islink(self.path(converted)):
             for part in PARTS:
-                if os.path.islink(self.path(converted, part)):
-                    os.unlink(self.path(converted, part))
-            os.rmdir(self.path(converted))
+                link = self.path(converted, part)
+                if os.path.islink(link) and os.readlink(link) == ".current/" + part:
+                    os.unlink(link)
+            try:
+                os.rmdir(self.path(converted))
+            except OSError as e:
+                self.say(f"{shown(self.path(converted))}, which a stopped build made, left in place ({e.strerror})")
             self.stop("recover: the links' directory removed")
-        if os.path.isdir(self.path(scratch)):
-            remove_tree(self.path(scratch))
-            self.stop("recover: the package built removed")
+        base = self.path(scratch)
+        if os.path.isdir(base) and not os.path.islink(base):
+            strange = sorted(set(os.listdir(base)) - {*PARTS, ".aside"})
+            if strange:  # not what a build makes: not the package the journal's build made
+                self.say(f"{shown(base)}, which the journal of a stopped build names, left in place: it holds "
+                         f"{', '.join(shown(n) for n in strange[:3])}, which no build makes")
+            else:
+                failed = remove_tree(base)
+                if failed:
+                    self.say(f"{shown(base)}, the package a stopped build made, left in place: "
+                             + left_over(failed, base))
+                self.stop("recover: the package built removed")
         os.unlink(self.path(JOURNAL))
         self.stop("recover: journal removed")
         self.j = None
@@ -345,7 +423,7 @@ class Build:
         one the carry looked at, unchanged."""
         seen = self.j.get("seen", {})
         for name in (self.j.get("old"), self.j.get("retired")):
-            if not name or "/" in name or not name.startswith(".package.") or name == self.j["scratch"]:
+            if not name or not PACKAGE.fullmatch(name) or name == self.j["scratch"]:
                 continue
             base = self.path(name)
             if not os.path.isdir(base) or os.path.islink(base):
@@ -363,11 +441,22 @@ class Build:
                          f"{', '.join(shown(n) for n in late[:3])}{' ...' if len(late) > 3 else ''} "
                          "changed or came after the files were carried; take what you keep, then remove it")
                 continue
+            failed = []
             for entry in sorted(os.listdir(base)):
                 e = os.path.join(base, entry)
-                remove_tree(e) if os.path.isdir(e) and not os.path.islink(e) else os.unlink(e)
+                if os.path.isdir(e) and not os.path.islink(e):
+                    failed += remove_tree(e)
+                else:
+                    try:
+                        os.unlink(e)
+                    except OSError as err:
+                        failed.append((e, err))
                 self.stop(f"tidy {name}: {entry} removed")
-            os.rmdir(base)
+            try:
+                os.rmdir(base)
+            except OSError as err:
+                self.say(f"{shown(base)}, which held the package before, left in place: "
+                         + left_over(failed or [(base, err)], base))
         os.unlink(self.path(JOURNAL))
         self.stop("tidy: journal removed")
         self.j = None
@@ -383,11 +472,47 @@ def alive(pid):
     return True
 
 
+def reason(e):
+    """A failure as a line: an OSError with the file it names."""
+    if isinstance(e, OSError) and e.filename is not None:
+        names = shown(os.fsdecode(e.filename))
+        if e.filename2 is not None:
+            names += " -> " + shown(os.fsdecode(e.filename2))
+        return f"{names}: {e.strerror}"
+    return str(e)
+
+
+def stopped(build, e):
+    """The build stopped on e (a failure, SIGTERM or SIGINT): completes or
+    undoes it by its journal, and returns the line to exit with."""
+    if isinstance(e, Refused):
+        return f"make_package: {e}"  # nothing changed
+    scratch = build.j["scratch"] if build.j else None
+    try:
+        build.recover()
+    except Exception as again:  # the journal stays for the next build
+        return (f"make_package: {reason(e)}; undoing it failed too ({reason(again)}): "
+                "the next build completes or undoes it")
+    placed = ("the new package is in place" if scratch and build.current() == scratch
+              else "the package in place is as it was")
+    if isinstance(e, Terminated):
+        return f"make_package: stopped by {e}: {placed}"
+    if isinstance(e, subprocess.CalledProcessError):
+        return f"make_package: {os.path.basename(e.cmd[-1])} failed: {placed}"
+    return f"make_package: {reason(e)}: {placed}"
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: package_build.py OUT BUILD STEPS_DIR")
     out, tools, steps = sys.argv[1:4]
     sys.stdout.reconfigure(line_buffering=True, errors="backslashreplace")
+
+    def terminated(signum, frame):
+        raise Terminated(signum)
+
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(sig, terminated)
 
     # One build at a time: the lock is on OUT itself.
     lock = os.open(out, os.O_RDONLY | os.O_DIRECTORY)
@@ -395,7 +520,11 @@ def main():
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
         print(f"make_package: waiting for the build running into {out}")
-        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+        except Terminated as e:
+            print(f"make_package: stopped by {e} while waiting: nothing changed", file=sys.stderr)
+            sys.exit(128 + e.signum)
 
     def make(scratch):
         env = dict(os.environ, PKG_DATA=os.path.join(scratch, "el") + "/", PKG_WORK=os.path.join(scratch, "work"))
@@ -409,26 +538,14 @@ def main():
             while True:
                 time.sleep(0.1)
 
-    def terminated(signum, frame):
-        raise Terminated()
-
-    signal.signal(signal.SIGTERM, terminated)
     build = Build(out, make, tools, hold)
     try:
         build.run()
     except (Exception, Terminated) as e:
-        if isinstance(e, Refused):
-            sys.exit(f"make_package: {e}")
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # the recovery runs to its end
-        try:
-            build.recover()
-        except Exception as again:
-            print(f"make_package: {again}", file=sys.stderr)
-        if isinstance(e, Terminated):
-            sys.exit(128 + signal.SIGTERM)
-        if isinstance(e, subprocess.CalledProcessError):
-            sys.exit(f"make_package: {os.path.basename(e.cmd[-1])} failed: the package in place is as it was")
-        sys.exit(f"make_package: {e}")
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            signal.signal(sig, signal.SIG_IGN)  # the recovery runs to its end
+        print(stopped(build, e), file=sys.stderr)
+        sys.exit(128 + e.signum if isinstance(e, Terminated) else 1)
     print(f"package ready: working directory {out}/work, data directory {out}/el/")
 
 

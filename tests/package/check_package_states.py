@@ -3,14 +3,18 @@
 process: every state of the package directory it can find, and a stop at
 every step boundary.
 
-    check_package_states.py SOURCE_DIR
+    check_package_states.py SOURCE_DIR BUILD_DIR
 
   - The states a user's package directory can be in, as a table: the link
     layout with .current removed, a real work/ in place of its link,
     leftovers of older builders, the user's names like the builder's, a
     damaged record, work/ linked to the user's own directory, a file name
     holding a newline, the older layout of real directories, a file changed
-    after it was carried: the files kept, and what the build says.
+    after it was carried, the journal of a stopped build naming what the
+    builder never names (the parent "..", a part of the package, an absolute
+    directory, a link outside) or of the wrong shape (refused, nothing
+    deleted), naming the live package or a user's directory of the builder's
+    name form: the files kept, and what the build says.
   - The build stopped at each step boundary in turn (as a kill would stop
     it), on a package of the link layout and one of the older layout: after
     the stop OUT/work and OUT/el are one whole package, the old one or the
@@ -19,24 +23,46 @@ every step boundary.
     one after it when that next build is stopped while it completes or undoes
     what the first left. Without RENAME_EXCHANGE (file systems that lack it)
     only the next build is checked.
+  - The disk full from each write of a build on (the journal, every file
+    the carry writes, the links), over a package whose observatory list the
+    user edited: the build fails naming the file and is undone (no journal,
+    no temporary, no package left), the user's list stays in use, and the
+    next build goes through. BUILD_DIR/tools/obswrite itself failing to write
+    the record list or killed stops the build the same way; a list it refuses
+    for what it holds goes beside the new one.
+  - Run as user nobody (when run by the superuser): a folder of root's in the
+    package in place, or in the package of a stopped build, that the build
+    cannot delete is left in place and named, the build ends well, and so
+    does the next one.
 Exits 1 on a fault.
 """
 import contextlib
+import errno
 import io
+import json
 import os
+import pwd
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 from checks import check, finish, read
 
 sys.path.insert(0, os.path.join(sys.argv[1], "tools"))
+import carry_over  # noqa: E402
 import package_build  # noqa: E402
+
+BUILD = sys.argv[2]  # its tools/obswrite builds the record list from the user's list
 
 
 class Stop(BaseException):
     """A kill: nothing of the build runs after it."""
+
+
+def throw(e):
+    raise e
 
 
 def write(path, data):
@@ -45,19 +71,27 @@ def write(path, data):
         f.write(data)
 
 
+def observatories(name):
+    """A text list of 30 observatories in the 79-column lines obswrite reads."""
+    return b"".join(b"%03d%10.5f%8.6f%+9.6f%-49s" % (k, 10.0 * k, 0.6, 0.7, b"%s %d" % (name, k)) for k in range(30))
+
+
 def maker(out, gen):
     def make(scratch):
         write(os.path.join(scratch, "work", "setpar"), b"settings %d\n" % gen)
         write(os.path.join(scratch, "work", "setpath"), (out + "/el/\r\n").encode())
         write(os.path.join(scratch, "el", "elitel"), b"data %d\n" % gen)
+        write(os.path.join(scratch, "el", "observa1.dat"), observatories(b"Station"))
+        write(os.path.join(scratch, "el", "observat.dat"), b"the records")
         write(os.path.join(scratch, "TMP", ".keep"), b"")
     return make
 
 
-def build(out, gen, stop=None):
-    """A build of generation gen: (True or the refusal's text, what it said)."""
+def build(out, gen, stop=None, tools=BUILD):
+    """A build of generation gen: (True, or the refusal's or failure's text
+    once the failure is undone as make_package.sh does, what it said)."""
     said = io.StringIO()
-    b = package_build.Build(out, maker(out, gen), "/nonexistent", stop)
+    b = package_build.Build(out, maker(out, gen), tools, stop)
     b.sync = False
     with contextlib.redirect_stdout(said):
         try:
@@ -65,6 +99,8 @@ def build(out, gen, stop=None):
             return True, said.getvalue()
         except package_build.Refused as e:
             return str(e), said.getvalue()
+        except Exception as e:
+            return package_build.stopped(b, e), said.getvalue()
 
 
 def linked(out):  # a package of this builder
@@ -133,6 +169,7 @@ def dead_pid():
 
 # In memory where there is room: a rename over a file of ext4 waits for its data.
 tmp = tempfile.mkdtemp(prefix="check-package-states-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+os.environ["TMPDIR"] = tmp  # obswrite's scratch settings too
 try:
     # ---- The states, as a table -------------------------------------------------------------
     pid = dead_pid()
@@ -183,6 +220,28 @@ try:
 
     def nothing(out):
         pass
+
+    # What lies outside the package directories: none of it is the builder's.
+    write(os.path.join(tmp, "beside.txt"), b"beside the package")
+    write(os.path.join(tmp, "victim", "file"), b"a directory of the user's")
+    os.makedirs(os.path.join(tmp, "outside"))
+    os.symlink("../beside.txt", os.path.join(tmp, "outside", "link"))
+    outside = {"../beside.txt": b"beside the package", "../victim/file": b"a directory of the user's",
+               "../outside/link": b"beside the package"}
+
+    def journal(j):  # a stopped build's journal, as text, or made of OUT by j
+        def after(out):
+            text = j(out) if callable(j) else j
+            text = text if isinstance(text, str) else json.dumps(text)
+            write(os.path.join(out, ".package-build.json"), text.encode())
+        return after
+
+    def current(out):
+        return os.readlink(os.path.join(out, ".current"))
+
+    def keepme_named(out):  # the user's directory of the builder's name form, named by a journal
+        write(os.path.join(out, ".package.keepme", "notes"), b"notes")
+        journal({"scratch": ".package.keepme", "links": []})(out)
 
     def touch_at_carried(out):
         def stop(name):
@@ -236,6 +295,40 @@ try:
          {"el/late.txt": None},
          [", which held the package before, left in place: el/late.txt, work/my_observations.oc changed or "
           "came after the files were carried"], None),
+        # The journal of a stopped build: only the names the builder gives, in the package directory.
+        ("a journal naming the package directory's parent", linked, journal({"scratch": "..", "links": []}), None,
+         "does not read (its package '..' is not a name the builder gives)", outside, [], None),
+        ("a journal naming the user's work/", older, journal({"scratch": "work", "links": []}), None,
+         "does not read (its package 'work' is not", outside, [], None),
+        ("a journal naming an absolute directory", linked,
+         journal({"scratch": os.path.join(tmp, "victim"), "links": []}), None, "does not read", outside, [], None),
+        ("a journal naming a link outside", linked,
+         journal({"scratch": ".package.zzzzzz", "links": ["../outside/link"]}), None,
+         "does not read (its links ['../outside/link'] are not", outside, [], None),
+        ("a journal naming the link of another build", linked,
+         journal({"scratch": ".package.zzzzzz", "links": [".link.yyyyyy.work"]}), None, "does not read", {}, [],
+         None),
+        ("a journal naming the parts as its other packages", linked,
+         journal(lambda out: {"scratch": ".package.zzzzzz", "links": [], "converted": "el", "retired": "work"}),
+         None, "does not read (its converted package 'el' is not", {}, [], None),
+        ("a journal naming the live package as another package", linked,
+         journal(lambda out: {"scratch": current(out), "links": [], "retired": current(out)}), None,
+         "does not read (its retired package", {}, [], None),
+        ("a journal without its links", linked, journal({"scratch": ".package.zzzzzz"}), None,
+         "does not read (its links None", {}, [], None),
+        ("a journal of the wrong shape", linked, journal("[1, 2]"), None,
+         "does not read (it is not a record of names)", {}, [], None),
+        ("a journal with its carried files of the wrong shape", linked,
+         journal({"scratch": ".package.zzzzzz", "links": [], "seen": {"1:2": "x"}}), None,
+         "does not read (its list of the files carried", {}, [], None),
+        ("a journal that is not JSON", linked, journal('{"scratch": '), None, "does not read (Expecting value", {},
+         [], None),
+        ("a journal naming the live package: the build it was, completed", linked,
+         journal(lambda out: {"scratch": current(out), "links": []}), None, True, outside, [], []),
+        ("a journal naming the user's directory of the builder's name form", linked, keepme_named, None, True,
+         {".package.keepme/notes": b"notes"},
+         ["/.package.keepme, which the journal of a stopped build names, left in place: it holds notes, which no "
+          "build makes"], [".package.keepme"]),
     ]
     for k, (what, layout, after, hook, outcome, expect, said, left) in enumerate(states):
         out = os.path.join(tmp, f"state{k}")
@@ -258,7 +351,7 @@ try:
             check(snapshot(out) == before, f"{what}: the refused build changed the package directory")
         for rel, data in expect.items():
             p = os.path.join(out, rel)
-            check(read(p) == data if data is not None else not os.path.lexists(p),
+            check(os.path.isfile(p) and read(p) == data if data is not None else not os.path.lexists(p),
                   f"{what}: {rel} holds {read(p) if os.path.isfile(p) else 'nothing'}, not {data}")
         if "newline" in what:
             check("\nlines" not in read(os.path.join(out, "work", "carried.log")).decode(),
@@ -318,6 +411,232 @@ try:
                           f"{what}, the next build at {again}, the last: {result} {beside(out)} {console}")
                     shutil.rmtree(out)
     package_build.exchange_supported = True
+
+    # ---- A full disk, and obswrite failing -------------------------------------------------------
+    class Proxy:
+        """A module whose calls in names each count as a write, and fail on a full disk."""
+
+        def __init__(self, real, names, disk):
+            self.real, self.names, self.disk = real, names, disk
+
+        def __getattr__(self, name):
+            f = getattr(self.real, name)
+            if name not in self.names:
+                return f
+
+            def write(*args, **kw):
+                if self.disk.write():
+                    paths = [a for a in args[:2] if isinstance(a, str)] + [None, None]
+                    raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC), paths[0], None, paths[1])
+                return f(*args, **kw)
+            return write
+
+    class FullFile:
+        """A file opened on a full disk: made, but no byte goes in."""
+
+        def __init__(self, f):
+            self.f = f
+
+        def write(self, text):
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))  # as a write says it: no name
+
+        def __getattr__(self, name):
+            return getattr(self.f, name)
+
+        def __enter__(self):
+            return self
+
+        def __exit__(self, *exc):
+            self.f.close()
+
+    def standin(disk):
+        """obswrite in process (the real one is tested below): the record list
+        the text list in upper case, written beside and renamed; its status
+        for a file it cannot write on a full disk."""
+        def run(cmd, **kw):
+            records = cmd[1] + "observat.dat"
+            if disk.write():
+                return subprocess.CompletedProcess(cmd, 3, "", f"obswrite: cannot write file {records}: No space left "
+                                                   "on device\n")
+            write(records + ".new", read(cmd[1] + "observa1.dat").upper())
+            os.rename(records + ".new", records)
+            return subprocess.CompletedProcess(cmd, 0, "", "")
+        return run
+
+    @contextlib.contextmanager
+    def full_disk(k):
+        """From the k-th write of the build on (the journal, the carry, the
+        links, obswrite's record list), every write fails as on a full disk.
+        k = 0: none fails; the context counts the writes."""
+        class Disk:
+            n = 0
+
+            def write(self):
+                self.n += 1
+                return 0 < k <= self.n
+        disk = Disk()
+        real_open, real_exchange = open, package_build.exchange
+
+        def disk_open(path, mode="r", *args, **kw):
+            f = real_open(path, mode, *args, **kw)
+            return FullFile(f) if "w" in mode and disk.write() else f
+
+        def exchange(a, b):
+            if disk.write():
+                raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC), a, None, b)
+            return real_exchange(a, b)
+        package_build.os = carry_over.os = Proxy(os, {"link", "symlink", "rename", "replace", "mkdir", "makedirs"},
+                                                 disk)
+        carry_over.shutil = Proxy(shutil, {"copy2", "copystat"}, disk)
+        carry_over.subprocess = types.SimpleNamespace(run=standin(disk))
+        package_build.open = carry_over.open = disk_open
+        package_build.exchange = exchange
+        try:
+            yield disk
+        finally:
+            package_build.os, carry_over.os, carry_over.shutil, carry_over.subprocess = os, os, shutil, subprocess
+            package_build.exchange = real_exchange
+            del package_build.open, carry_over.open
+
+    def edit_list(out, records=None):  # as the list window does: the text list, then the record list
+        write(os.path.join(out, "el", "observa1.dat"), observatories(b"My station"))
+        if records is None:
+            subprocess.run([os.path.join(BUILD, "tools", "obswrite"), os.path.join(out, "el") + "/"], check=True,
+                           capture_output=True)
+        else:
+            write(os.path.join(out, "el", "observat.dat"), records)
+        return {"el/observa1.dat": observatories(b"My station"),
+                "el/observat.dat": read(os.path.join(out, "el", "observat.dat"))}
+
+    out, fixture = os.path.join(tmp, "full"), os.path.join(tmp, "full-fixture")
+    for layout in (linked, older):
+        with_user(layout)(out)
+        lists = edit_list(out, observatories(b"My station").upper()) if layout is linked else {}
+        shutil.copytree(out, fixture, symlinks=True)
+        with full_disk(0) as disk:
+            build(out, 2)
+        shutil.rmtree(out)
+        for k in range(1, disk.n + 1):
+            shutil.copytree(fixture, out, symlinks=True)
+            with full_disk(k):
+                result, console = build(out, 2)
+            what = f"{layout.__name__}: the disk full from write {k} on"
+            check(result is not True and out + "/" in result and ("No space left on device" in result or
+                  "obswrite: cannot write file" in result), f"{what}: not a failure naming the file: {result}")
+            lost = user_files_kept(out, lists.items())
+            check(whole(out) == 1 and not lost, f"{what}: not the old package whole with the user's files: {lost}")
+            check(beside(out) == [] or "undoing it failed too" in result, f"{what}: left beside: {beside(out)}")
+            check(not os.path.lexists(os.path.join(out, ".package-build.json.new")),
+                  f"{what}: the journal's temporary left")
+            with full_disk(0):
+                result, console = build(out, 3)
+            check(result is True and whole(out) == 3 and not user_files_kept(out, lists.items()) and beside(out) == [],
+                  f"{what}: the next build: {result} {beside(out)}")
+            shutil.rmtree(out)
+        shutil.rmtree(fixture)
+
+    # obswrite as the carry meets it: writing the record list fails (a file
+    # larger than it may write), killed, or refusing the list.
+    def wrapped(name, script):
+        real = os.path.join(BUILD, "tools", "obswrite").encode()
+        write(os.path.join(tmp, name, "tools", "obswrite"), b"#!/bin/bash\n%s\nexec '%s' \"$@\"\n" % (script, real))
+        os.chmod(os.path.join(tmp, name, "tools", "obswrite"), 0o755)
+        return os.path.join(tmp, name)
+    # The scratch settings (1,120 bytes) fit in 2 KiB, the 30 records (2,340 bytes) do not.
+    no_records, killed = wrapped("no-records", b"ulimit -f 2; trap '' XFSZ"), wrapped("killed", b"ulimit -f 2")
+    bad = observatories(b"Bad").replace(b"004  40.00000", b"004  4x.00000")
+    cases = [
+        # what, obswrite, the user's list, the build's outcome (True or words of its failure), files afterwards
+        ("obswrite cannot write the record list", no_records, None,
+         "el/observat.dat, the record list of your el/observa1.dat, could not be written (obswrite: cannot write "
+         "file " + os.path.join(tmp, "obswrite", ".package."), {}),
+        ("obswrite killed", killed, None, "could not be written (obswrite stopped by signal 25)", {}),
+        ("a list obswrite refuses", BUILD, bad, True,
+         {"el/observa1.dat": observatories(b"Station"), "el/observa1.dat.user": bad}),
+        ("a list obswrite builds", BUILD, None, True, {}),
+    ]
+    out = os.path.join(tmp, "obswrite")
+    for what, tools, user_list, outcome, expect in cases:
+        with_user(linked)(out)
+        lists = edit_list(out)
+        if user_list is not None:
+            write(os.path.join(out, "el", "observa1.dat"), user_list)
+            lists = {}
+        result, console = build(out, 2, tools=tools)
+        check(result is True if outcome is True else result is not True and outcome in result, f"{what}: {result}")
+        check(whole(out) == (2 if outcome is True else 1) and not user_files_kept(out, lists.items()) and
+              beside(out) == [], f"{what}: {whole(out)} {user_files_kept(out, lists.items())} {beside(out)}")
+        for rel, data in expect.items():
+            check(read(os.path.join(out, rel)) == data, f"{what}: {rel} is not {data[:20]}...")
+        if outcome is True and user_list is not None:
+            check("el/observa1.dat: yours does not build the record list (obswrite: Line 5 of the observatory list"
+                  in console, f"{what}: not said: {console}")
+        shutil.rmtree(out)
+
+    # ---- As user nobody, with a folder of root's in the package ----------------------------------
+    def as_nobody(act):
+        """act() in a child process as user nobody: what it returns (JSON)."""
+        r, w = os.pipe()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(r)
+                user = pwd.getpwnam("nobody")
+                os.setgroups([])
+                os.setgid(user.pw_gid)
+                os.setuid(user.pw_uid)
+                try:
+                    answer = act()
+                except BaseException as e:
+                    answer = f"{type(e).__name__}: {e}"
+                with os.fdopen(w, "w") as f:
+                    json.dump(answer, f)
+            finally:
+                os._exit(0)
+        os.close(w)
+        with os.fdopen(r) as f:
+            answer = f.read()
+        os.waitpid(pid, 0)
+        return json.loads(answer) if answer else "the child said nothing"
+
+    if os.geteuid() == 0:
+        os.chmod(tmp, 0o711)
+        home = os.path.join(tmp, "nobody")
+        os.makedirs(home)
+        os.chown(home, pwd.getpwnam("nobody").pw_uid, pwd.getpwnam("nobody").pw_gid)
+        out = os.path.join(home, "pkg")
+        check(as_nobody(lambda: with_user(linked)(out)) is None, "nobody's package not built")
+        write(os.path.join(out, "work", "rootdir", "x"), b"left by a run as root")  # the parent does as root
+        mine = {"work/rootdir/x": b"left by a run as root"}.items()
+        result, console = as_nobody(lambda: build(out, 2))
+        old = beside(out)
+        check(result is True and whole(out) == 2 and not user_files_kept(out, mine) and len(old) == 1 and
+              f"/{old[0]}, which held the package before, left in place: work/rootdir/x could not be deleted "
+              "(Permission denied)" in console and not os.path.lexists(os.path.join(out, ".package-build.json")),
+              f"nobody, a folder of root's in the package in place: {result} {console} {old}")
+        result, console = as_nobody(lambda: build(out, 3))
+        check(result is True and whole(out) == 3 and not user_files_kept(out, mine) and beside(out) == old,
+              f"nobody, the build after the leftover: {result} {console} {beside(out)}")
+
+        # Stopped after the carry; root writes into the package it made; the next build undoes it.
+        def stopped_after_carry():
+            try:
+                build(out, 4, lambda name: name == "carried" and throw(Stop(name)))
+            except Stop:
+                return "stopped"
+        check(as_nobody(stopped_after_carry) == "stopped", "nobody: the build not stopped after the carry")
+        scratch = json.loads(read(os.path.join(out, ".package-build.json")))["scratch"]
+        write(os.path.join(out, scratch, "work", "rootdir2", "y"), b"left by a run as root")
+        result, console = as_nobody(lambda: build(out, 5))
+        check(result is True and whole(out) == 5 and not user_files_kept(out, mine) and
+              f"/{scratch}, the package a stopped build made, left in place: work/rootdir2/y could not be deleted "
+              "(Permission denied)" in console and beside(out) == sorted(old + [scratch]),
+              f"nobody, a folder of root's in the package of a stopped build: {result} {console} {beside(out)}")
+        result, console = as_nobody(lambda: build(out, 6))
+        check(result is True and whole(out) == 6 and beside(out) == sorted(old + [scratch]),
+              f"nobody, the build after that leftover: {result} {console} {beside(out)}")
+    else:
+        print("not the superuser: the builds as user nobody are left out")
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 

@@ -19,10 +19,11 @@
     now makes, a user's list that does not build its record list, a package
     built before the builder kept its record, a second rebuild.
   - A build stopped by SIGTERM or SIGKILL just before or just after the
-    rename that puts its package in place (make_package.sh holds there with
-    ZELVO_PACKAGE_HOLD): the old package stands whole with the user's files,
-    or the new one with them; the next build puts its own in place and
-    leaves nothing beside it. A second build into the same directory waits
+    rename that puts its package in place, or by SIGINT (Ctrl+C) before it
+    (make_package.sh holds there with ZELVO_PACKAGE_HOLD): the old package
+    stands whole with the user's files, or the new one with them (a build
+    stopped by SIGTERM or SIGINT undoes or completes itself, and says so);
+    the next build puts its own in place and leaves nothing beside it. A second build into the same directory waits
     for the first. A package of real directories (the builder's layout
     before the links), and what a killed build of that builder left after
     it had moved the old work/ aside (put back; the package it was building
@@ -254,6 +255,7 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
         ("SIGKILL before the rename", signal.SIGKILL, "before-swap", 1, 1),
         ("SIGTERM after the rename", signal.SIGTERM, "after-swap", 2, 0),
         ("SIGKILL after the rename", signal.SIGKILL, "after-swap", 2, 1),
+        ("SIGINT before the rename", signal.SIGINT, "before-swap", 1, 0),
     ]
     for k, (what, sig, where, gen, left) in enumerate(stops):
         out = os.path.join(tmp, f"stop{k}")
@@ -264,7 +266,13 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
         check(f"package: holding {where}" in said, f"{what}: the build did not reach the rename: {said}")
         p.send_signal(sig)
         p.wait(timeout=60)
+        said = p.stdout.read()
         p.stdout.close()
+        if sig != signal.SIGKILL:
+            check(p.returncode == 128 + sig and "Traceback" not in said and
+                  f"make_package: stopped by {signal.Signals(sig).name}: the "
+                  f"{'package in place is as it was' if gen == 1 else 'new package is in place'}" in said,
+                  f"{what}: rc {p.returncode}: {said}")
         after = tree(out)
         whole = after == before if gen == 1 else (
             after["work/setpar"] == b"settings 2\n" and after["el/elitel"] == b"data 2\n" and
