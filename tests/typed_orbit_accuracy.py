@@ -9,19 +9,21 @@ orbits) with their own catalogue elements, written as a user types them
 (angles to 1e-5 degree, e to 1e-7, n to 1e-8 degree a day), under the
 names by which the library must know them: "Ceres" (its name), "2" (a
 number), "(4)Vesta" (both), and Ceres once more as "Copy" (neither: only its
-orbit tells). Geocentric astrometric lines (J2000) are written here from the
-independent ephemeris of ephem_accuracy.py (DE405 read with numpy, scipy's
-DOP853, ERFA; nothing of the library): two-body motion of the typed
-elements, and their integration with the planets, the two other minor
-planets (the planet itself feels no pull of its own) and the Sun's
-relativistic term, from the catalogue epoch, over some three years around
-it. OC_RUN (tools/oc_run) computes "result.oc4" with each motion model
+orbit tells); and Juno's under Ceres' number "00001", which names an orbit
+that is not Ceres': every perturber pulls it. Geocentric astrometric lines
+(J2000) are written here from the independent ephemeris of
+ephem_accuracy.py (DE405 read with numpy, scipy's DOP853, ERFA; nothing of
+the library): two-body motion of the typed elements, and their integration
+with the planets, the minor planets (a perturbing one feels no pull of its
+own) and the Sun's relativistic term, from the catalogue epoch, over some
+three years around it. OC_RUN (tools/oc_run) computes "result.oc4" with each motion model
 (elliptic, nodes, integration with every perturber on); the residual of each
 line must be the line's own angles minus the reference: under the integration
 within the limit (0.15" by default: 0.05" of the record's one decimal, the
 rest for the ephemeris), two-body motion within the same limit. The head
-"omc.hat" must star the planet left out of its own orbit. Exits 1 on a
-miss, 77 when something needed is missing (skipped).
+"omc.hat" must star the planet left out of its own orbit under the
+integration, and nothing else. Exits 1 on a miss, 77 when something needed
+is missing (skipped).
 """
 import os
 import shutil
@@ -40,9 +42,10 @@ except ImportError as e:  # pragma: no cover
     sys.exit(77)
 
 DEG = np.pi / 180.0
-# (typed name, catalogue number, 1-based index among the perturbers)
-CASES = [("Ceres", 1, 1), ("2", 2, 2), ("(4)Vesta", 4, 3), ("Copy", 1, 1)]
-STAR = {1: "Ce*", 2: "Pa*", 3: "Ve*"}
+# (typed name, catalogue number, 1-based index among the perturbers; None
+# for an object that is none of them)
+CASES = [("Ceres", 1, 1), ("2", 2, 2), ("(4)Vesta", 4, 3), ("Copy", 1, 1), ("00001", 3, None)]
+STAR = {1: "Ce*", 2: "Pa*", 3: "Vt*"}
 
 
 def typed_elements(el):
@@ -127,10 +130,12 @@ def main():
                     rec = recs[70 * (5 + k):70 * (6 + k)].decode("cp1252")
                     worst = max(worst, (occ.residual_miss(rec, text, ra, dec), text[15:31]))
                 head = open(os.path.join(wd, "omc.hat"), "rb").read()[70:140].decode("cp1252")
-                starred = STAR[itself] in head
+                # The planet's own star under the integration, and no other.
+                stars = [w for w in head.split() if w.endswith("*")]
+                wrong = stars != ([STAR[itself]] if model == 2 and itself is not None else [])
                 print("%-9s %-11s largest |residual - expected| %8.3f\"  (%s)  %s"
                       % (name, ("elliptic", "nodes", "integration")[model], worst[0], worst[1], head.strip()))
-                if worst[0] >= limit or (model == 2) != starred:
+                if worst[0] >= limit or wrong:
                     bad = True
         return 1 if bad else 0
     finally:

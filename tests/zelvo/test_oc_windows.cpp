@@ -564,6 +564,17 @@ TEST(OcResultWindow, ExportLevelsAndOwnContinue) {
     EXPECT_EQ(read_file(s.pkg.work.path() / "result.oc4"), records + "part");
 }
 
+// O-C|Separate without conditions over the active window's run, the library
+// selecting one record.
+void separateOne(Started& s) {
+    SeparationChoice c;
+    c.separation = 1;
+    s.dialogs.sepAnswer = c;
+    s.pkg.lib.onRun = nullptr;
+    s.pkg.lib.sepCount = 1;
+    s.app.OnOcSeparate();
+}
+
 // What a run's head says beyond "omc.hat": the single orbit typed for it
 // (its fields in the record's column order) and the lines "Skip all" left
 // out, in the export of the result window and of a selection made from it,
@@ -624,17 +635,46 @@ TEST(OcResultWindow, TheTypedOrbitAndTheSkippedLinesStandInTheHead) {
     EXPECT_EQ(printed[11], std::string(68, 'l'));
 
     // A selection of the run: its head is the run's.
-    SeparationChoice c;
-    c.separation = 1;
-    s.dialogs.sepAnswer = c;
-    s.pkg.lib.onRun = nullptr;
-    s.pkg.lib.sepCount = 1;
-    s.app.OnOcSeparate();
+    separateOne(s);
     auto* selection = dynamic_cast<COCResView*>(s.app.frame()->activeChildFrame()->view());
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(selection, result);
     EXPECT_FALSE(selection->fromRun());
     EXPECT_EQ(exported("selection.ocr").substr(0, head.size()), head);
+}
+
+// The perturbers a run used stand in the caption bar above the column
+// captions of its result window and of a selection made from it, as in its
+// saved and printed head; an older run's head of six records leaves the
+// captions as they were.
+TEST(OcResultWindow, ThePerturbersStandAboveTheColumnCaptions) {
+    const std::string perturbers = "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa Vt (*not on itself)";
+    const auto record = [](const std::string& t) { return (t + std::string(70, ' ')).substr(0, 70); };
+    for (const int records : {6, 7}) {
+        SCOPED_TRACE(records);
+        OcStarted s;
+        std::string hat = record("Equator and equinox 2000.0 Astrometric positions MVEMJSUNPcpv");
+        if (records == 7) hat += record(perturbers);
+        for (int r = 1; r <= 5; ++r) hat += record("heading " + std::to_string(r));
+        s.pkg.lib.onRun = [&] { zeltest::write_text(s.path("omc.hat"), hat); };
+        s.app.OnOcCalculate();
+        const std::vector<int> want =
+            records == 7 ? std::vector<int>{bars::kHeadCaption, 1074, 1059} : std::vector<int>{1074, 1059};
+        const auto check = [&](fw::ChildFrame* f) {
+            ASSERT_NE(dynamic_cast<COCResView*>(f->view()), nullptr);
+            std::vector<int> top;
+            for (const fw::BarLayout& b : f->bars())
+                if (b.dock == fw::Dock::Top)
+                    for (const fw::BarControl& c : b.controls) top.push_back(c.id);
+            EXPECT_EQ(top, want);
+            EXPECT_EQ(f->controlText(bars::kHeadCaption).toStdString(), records == 7 ? perturbers : "");
+            EXPECT_EQ(f->controlText(1074), fw::fromCp1252(std::string(ColumnCaptionTable[10][0])));
+        };
+        check(s.app.frame()->activeChildFrame());
+        separateOne(s);
+        check(s.app.frame()->activeChildFrame());
+        EXPECT_EQ(s.app.frame()->childFrames().size(), 3u);
+    }
 }
 
 // Counts the pages and keeps the page info of each.

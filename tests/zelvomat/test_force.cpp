@@ -300,7 +300,7 @@ TEST(PerturberIdentity, OrbitsAlikeWithinTheHillSphere) {
     const MotionConfig m;
     const double px[9] = {2.7, 0.0, 0.0, 0.0, 2.3, 0.1, -2.5, 0.5, 0.3};
     const double pv[9] = {0.0, 0.0104, 0.001, -0.011, 0.0, 0.002, 0.002, -0.011, 0.0};
-    const double hill_ceres = 2.7 * std::cbrt(4.7e-10 / 3.0);  // 4.2e-4 AU
+    const double hill_ceres = 2.7 * std::cbrt(4.7e-10 / 3.0);  // 1.5e-3 AU
     struct Case {
         const char* what;
         double dx, dv;  // along x, from Ceres
@@ -320,26 +320,11 @@ TEST(PerturberIdentity, OrbitsAlikeWithinTheHillSphere) {
     }
 }
 
-// The name of a typed orbit: the perturbing minor planet by its number,
-// bare, packed or in parentheses, by its name in any case, or both; a
-// number only in a minor-planet catalogue.
-TEST(PerturberIdentity, TypedNamesAndCatalogueNumbers) {
-    CatalogueState minor, comets;
-    comets.comet_mode = 1;
-    struct Case {
-        const char* name;
-        std::uint8_t minor_planets, comets;
-    } const cases[] = {
-        {"Ceres", 1, 1},    {"CERES", 1, 1},   {"1", 1, 0},         {"00001", 1, 0},  {"(1)", 1, 0},
-        {"(1)Ceres", 1, 1}, {"1 Ceres", 1, 1}, {"2", 2, 0},         {"pallas", 2, 2}, {"4", 4, 0},
-        {"(4)Vesta", 4, 4}, {"Vesta", 4, 4},   {"3", 0, 0},         {"Juno", 0, 0},   {"Cereal", 0, 0},
-        {"Vesta1", 0, 0},   {"11", 0, 0},      {"  Ceres  ", 1, 1}, {"", 0, 0},       {"(2)Vesta", 6, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(perturber_of_name(minor, c.name), c.minor_planets);
-        EXPECT_EQ(perturber_of_name(comets, c.name), c.comets);
-    }
+// A catalogue object is a perturbing minor planet by its number, in a
+// minor-planet catalogue only (a comets catalogue numbers comets).
+TEST(PerturberIdentity, CatalogueNumbers) {
+    EXPECT_EQ(perturber_of_number(false, 1), 1);
+    EXPECT_EQ(perturber_of_number(false, 2), 2);
     EXPECT_EQ(perturber_of_number(false, 4), 4);
     EXPECT_EQ(perturber_of_number(false, 3), 0);
     EXPECT_EQ(perturber_of_number(true, 1), 0);

@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "faults.h"
 #include "io/fields.h"
 #include "observatory_fixture.h"
+#include "small_package.h"
 #include "support.h"
 #include "tasks/ephrecord.h"
 #include "tasks/libstate.h"
@@ -371,17 +374,22 @@ TEST(OcRecords, HeaderDescription) {
     } const cases[] = {
         {0, all, 0, "Perturbers: none (two-body motion)"},
         {1, all, 1, "Perturbers: those of the yearly osculating elements"},
-        {2, all, 0, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce Pa Ve"},
-        {2, all, 5, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa Ve* (*not on itself)"},
-        {2, barycentre, 2, "Perturbers: Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Ve"},  // Pallas off: nothing to star
+        {2, all, 0, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce Pa Vt"},
+        {2, all, 5, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa Vt* (*not on itself)"},
+        {2, all, 7, "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa* Vt* (*not on itself)"},
+        {2, barycentre, 2, "Perturbers: Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Vt"},  // Pallas off: nothing to star
         {2, some, 7, "Perturbers: Me E,M Ma Ju Sa Ur Ne"},
         {2, none, 1, "Perturbers: none"},
     };
     for (const Case& c : cases) {
         const std::string t = oc_perturbers_text(c.model, c.on, c.itself);
         EXPECT_EQ(t, c.text);
-        EXPECT_LE(t.size(), 70u);
+        EXPECT_LE(t.size(), 69u);  // whole in the saved head, which keeps 69 characters
     }
+    // Each body its own name: twelve different ones with every switch on.
+    std::istringstream words(oc_perturbers_text(2, all, 0).substr(11));
+    const std::set<std::string> names{std::istream_iterator<std::string>(words), {}};
+    EXPECT_EQ(names.size(), 12u);
 }
 
 // ---- Positions ------------------------------------------------------------------------
@@ -644,10 +652,11 @@ TEST_F(OcRun, AFailedWriteIsReportedAndTheRunGoesOnFromIt) {
 
 // A typed orbit of a perturbing minor planet, its catalogue elements with
 // the mean anomaly off by 1e-5 degree (some 5e-7 AU, as a user types them),
-// under its name, its number, both, or neither: under the integration with
-// every perturber on it does not pull itself, and its residuals are those
-// of the catalogue's orbit (the planet pulling itself there at 5e-7 AU, the
-// residuals were tens of degrees); the head stars the planet left out.
+// under its name, its number, both, neither, or another perturber's name:
+// under the integration with every perturber on it does not pull itself,
+// and its residuals are those of the catalogue's orbit (the planet pulling
+// itself there at 5e-7 AU, the residuals were tens of degrees); the head
+// stars the planet left out, and no other whatever the orbit's name.
 TEST_F(OcRun, TypedOrbitOfAPerturberDoesNotPullItself) {
     const std::array<int, 12> all{1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     struct Case {
@@ -656,10 +665,12 @@ TEST_F(OcRun, TypedOrbitOfAPerturberDoesNotPullItself) {
         const char* elements;     // M (1e-5 degree off) peri node i e a
         const char* star;
     } const cases[] = {
-        {"Ceres", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Ve (*not on itself)"},
-        {"2", "00002", "352.90001 310.3 173.2 34.84 0.2300 2.7716", "Pl Ce Pa* Ve (*not on itself)"},
-        {"(4)Vesta", "00004", "305.90001 150.2 103.95 7.13 0.0896 2.3613", "Pl Ce Pa Ve* (*not on itself)"},
-        {"Copy", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Ve (*not on itself)"},
+        {"Ceres", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Vt (*not on itself)"},
+        {"2", "00002", "352.90001 310.3 173.2 34.84 0.2300 2.7716", "Pl Ce Pa* Vt (*not on itself)"},
+        {"(4)Vesta", "00004", "305.90001 150.2 103.95 7.13 0.0896 2.3613", "Pl Ce Pa Vt* (*not on itself)"},
+        {"Copy", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Vt (*not on itself)"},
+        {"(4)Vesta", "00001", "6.07001 73.92 80.49 10.58 0.0780 2.7665", "Pl Ce* Pa Vt (*not on itself)"},
+        {"1", "00002", "352.90001 310.3 173.2 34.84 0.2300 2.7716", "Pl Ce Pa* Vt (*not on itself)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -682,6 +693,85 @@ TEST_F(OcRun, TypedOrbitOfAPerturberDoesNotPullItself) {
         const auto typed_hat = zeltest::read_bytes("omc.hat");
         EXPECT_EQ(std::string(typed_hat.begin() + 70, typed_hat.begin() + 140),
                   io::pad(std::string("Perturbers: Me Ve E,M Ma Ju Sa Ur Ne ") + c.star, 70));
+    }
+}
+
+// The real orbits of the small package's catalogue typed under names that
+// are not theirs: Juno's elements under Ceres' packed number, number, name,
+// Vesta's number or Pallas' number and name keep every perturber, with the
+// residuals of Juno's catalogue orbit and no star in the head; Ceres'
+// elements under Juno's name or number, Vesta's, or a name of none leave
+// Ceres out of its own orbit, and Ceres alone, starred.
+TEST(OcTypedNames, APerturberIsLeftOutOfItsOwnOrbitWhateverItsName) {
+    const std::string pkg = zeltest::small_package_dir();
+    if (pkg.empty()) GTEST_SKIP() << "the small data package cannot be built here";
+    const zeltest::ScopedWorkDir wd;
+    LibraryState state;
+    const ScopedLibraryState current(state);
+    ASSERT_TRUE(zeltest::load_small_package(pkg, state.core));
+    // The catalogue elements of Ceres and Juno (a run closes the catalogue).
+    std::map<std::int32_t, ElementSet> elements;
+    for (std::int32_t n : {1, 3}) {
+        const auto el = catelem(state.core.catalogue, n);
+        ASSERT_TRUE(el.ok()) << el.message();
+        elements[n] = *el;
+    }
+    // The orbit as a user types it, to ten decimals of a degree.
+    const auto typed = [&](std::int32_t number, const std::string& name) {
+        const ElementSet& el = elements[number];
+        char b[400];
+        std::snprintf(b, sizeof b, "%s 5.0 0.15 %.1f %.10f %.10f %.10f %.10f %.10f %.12f\r\n", name.c_str(), el[0],
+                      el[1] / kDeg, el[2] / kDeg, el[3] / kDeg, el[4] / kDeg, el[5], el[6] / kDeg);
+        return std::string(b);
+    };
+    // A line a month after the catalogue epoch.
+    int y = 0, mo = 0, d = 0;
+    double f = 0.0;
+    ASSERT_EQ(eraJd2cal(elements[1][0] + 30.0, 0.0, &y, &mo, &d, &f), 0);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d %02d %02d.50000", y, mo, d);
+    const std::array<int, 12> all{1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const auto o_c = [&](const std::string& designation) {
+        write_input({obs_line(designation, date, "10 20 30.12", "+15 30 45.1", "", ' ', "500")});
+        int count = 0, first = 1, last = 1;
+        O_C(111, 2, all.data(), 0, &count, &first, &last, nullptr);
+        EXPECT_EQ(zeltest::last_message(), "");
+        const auto hat = zeltest::read_bytes("omc.hat");
+        EXPECT_EQ(hat.size(), 7u * 70);
+        const auto recs = result_records();
+        return std::make_pair(recs.empty() ? std::string() : recs.back(),
+                              hat.size() < 140 ? std::string() : std::string(hat.begin() + 70, hat.begin() + 140));
+    };
+    const std::string every = "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce Pa Vt";
+    const std::string ceres = "Perturbers: Me Ve E,M Ma Ju Sa Ur Ne Pl Ce* Pa Vt (*not on itself)";
+    struct Case {
+        std::int32_t orbit;  // the catalogue object whose elements are typed
+        const char* name;
+        std::string head;
+    } const cases[] = {
+        {3, "00001", every}, {3, "1", every}, {3, "Ceres", every},    {3, "(4)", every},  {3, "(2)Pallas", every},
+        {1, "Juno", ceres},  {1, "3", ceres}, {1, "(4)Vesta", ceres}, {1, "Copy", ceres},
+    };
+    std::map<std::int32_t, std::string> catalogue;
+    for (std::int32_t n : {1, 3}) {
+        ASSERT_TRUE(save_oc_task(EphTaskRecord::oc_defaults()).ok());
+        const auto [rec, head] = o_c(n == 1 ? "00001" : "00003");
+        catalogue[n] = rec;
+        EXPECT_EQ(head, io::pad(n == 1 ? ceres : every, 70)) << "catalogue object " << n;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " for object " + std::to_string(c.orbit));
+        zeltest::write_text("orbits.txt", typed(c.orbit, c.name));
+        EphTaskRecord rec = EphTaskRecord::oc_defaults();
+        rec.set(eph_field::objectKey, "FELM");
+        ASSERT_TRUE(rec.set_name(eph_field::elementListFile, "orbits.txt").ok());
+        rec.set(eph_field::elementListOrder, "01020304050708091011");
+        ASSERT_TRUE(save_oc_task(rec).ok());
+        const auto [line, head] = o_c("     P");
+        EXPECT_EQ(head, io::pad(c.head, 70));
+        const std::string& own = catalogue[c.orbit];
+        EXPECT_NEAR(residual(line, 1), residual(own, 1), 0.11) << line << "\n" << own;
+        EXPECT_NEAR(residual(line, 2), residual(own, 2), 0.11) << line << "\n" << own;
     }
 }
 

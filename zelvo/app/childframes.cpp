@@ -28,10 +28,9 @@ fw::BarLayout captionBar(int id, int rec, std::vector<int> controls, bool disabl
     return b;
 }
 
-}  // namespace
-
-std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observationTypeCode,
-                                       const std::string& headerText) {
+// The bars of the frame class.
+std::vector<fw::BarLayout> frameBars(FrameClass c, int taskCode, int observationTypeCode,
+                                     const std::string& headerText) {
     switch (c) {
         case FrameClass::CChildFrame:
             return {};
@@ -84,6 +83,20 @@ std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observati
     return {};
 }
 
+}  // namespace
+
+std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observationTypeCode,
+                                       const std::string& headerText, const std::string& headCaption) {
+    std::vector<fw::BarLayout> out = frameBars(c, taskCode, observationTypeCode, headerText);
+    if (headCaption.empty()) return out;
+    for (fw::BarLayout& b : out)
+        if (b.dock == fw::Dock::Top && b.kind == fw::BarLayout::Kind::Captions) {
+            b.controls.insert(b.controls.begin(), {bars::kHeadCaption, headCaption});
+            break;
+        }
+    return out;
+}
+
 TaskChildFrame::TaskChildFrame(FrameClass c, Library& lib, const WindowRequest& request)
     : class_(c),
       taskCode_(request.taskCode),
@@ -113,7 +126,9 @@ void TaskChildFrame::onFrameClosed() {
 std::vector<fw::BarLayout> TaskChildFrame::barLayouts() {
     const fw::DocTemplate* t = document() != nullptr ? document()->docTemplate() : nullptr;
     formatKey_ = t != nullptr ? windowFormatKey(t->docName(), observationType_) : 0;
-    return captionBars(class_, taskCode_, observationType_, header_);
+    const auto* head = dynamic_cast<const HeadCaption*>(view());
+    return captionBars(class_, taskCode_, observationType_, header_,
+                       head != nullptr ? head->headCaption() : std::string());
 }
 
 }  // namespace zelvo

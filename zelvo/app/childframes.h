@@ -5,6 +5,7 @@
 // with.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "framework/childframe.h"
@@ -29,13 +30,25 @@ enum class FrameClass {
 namespace bars {
 inline constexpr int kHeader = 117;  // read-only header edit 1311
 inline constexpr int kHeaderEdit = 1311;
+inline constexpr int kHeadCaption = 1075;  // a line of the run's head over the column captions
 }  // namespace bars
 
 // The bars of a frame class for a window's task code, data type and header, in creation
 // order (an empty list for CChildFrame, and for an ephemeris result whose
-// task code is outside 0-9 only the header).
+// task code is outside 0-9 only the header). headCaption: a line of the
+// window's run head shown first in the caption bar over the list, above the
+// column captions (control kHeadCaption); none when empty.
 std::vector<fw::BarLayout> captionBars(FrameClass c, int taskCode, int observationTypeCode,
-                                       const std::string& headerText);
+                                       const std::string& headerText, const std::string& headCaption = {});
+
+// A view whose run's head has a line to show above its column captions
+// (an O-C result: the perturbers its run used).
+class HeadCaption {
+public:
+    virtual ~HeadCaption() = default;
+    // The line; empty for none.
+    virtual std::string headCaption() const = 0;
+};
 
 class TaskChildFrame : public fw::ChildFrame {
 public:

@@ -221,6 +221,12 @@ std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& 
     return out;
 }
 
+std::string ocHeadPerturbers(const ResultHead& head) {
+    if (!head.records || head.records->size() < 7) return {};
+    const std::string& r = (*head.records)[1];
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+}
+
 std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
     std::string out = "                       O-C RESULT\r\n";
     for (const std::string& h : ocHeadLines(head, title, 69)) out += h + "\r\n";

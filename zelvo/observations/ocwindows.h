@@ -20,6 +20,7 @@
 #include "framework/linelist.h"
 #include "framework/printing.h"
 #include "framework/resources.h"
+#include "zelvo/app/childframes.h"
 #include "zelvo/app/context.h"
 #include "zelvo/app/library.h"
 #include "zelvo/app/listprint.h"
@@ -117,6 +118,11 @@ std::optional<std::vector<std::string>> readOcHeader(const std::string& path);
 // the orbit's lines and the skipped count.
 std::vector<std::string> ocHeadLines(const ResultHead& head, const std::string& title, std::size_t recordChars);
 
+// The perturbers line of an O-C result's head (record 2 of a run's seven,
+// without its trailing blanks); empty for a head of six records, an older
+// run's, and without a head.
+std::string ocHeadPerturbers(const ResultHead& head);
+
 // The text export: "                       O-C RESULT", the head lines
 // (records cut to 69 characters), then every line in full; CR LF after each.
 std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines);
@@ -144,7 +150,7 @@ struct OcRunState {
     int serial = -1;  // the count of O-C runs (OcRunSerial) when it was made
 };
 
-class COCResView final : public RunResultView {
+class COCResView final : public RunResultView, public HeadCaption {
 public:
     // Made for its request: the task code (its format key; else the main
     // plane of the data type), a run's result or a selection, for a run its
@@ -156,6 +162,9 @@ public:
     ~COCResView() override;
 
     void onInitialUpdate() override;
+    // The perturbers its run used (ocHeadPerturbers), above the column
+    // captions.
+    std::string headCaption() const override { return ocHeadPerturbers(head_); }
 
     int formatKey() const { return key_; }
     bool fromRun() const { return fromRun_; }

@@ -15,7 +15,6 @@
 #include "core/ephem.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,7 +27,6 @@
 #include "core/fallback.h"
 #include "core/force.h"
 #include "core/magn.h"
-#include "core/names.h"
 #include "core/observer.h"
 #include "core/radau.h"
 #include "core/reade403.h"
@@ -220,13 +218,11 @@ Status run_integration(CoreState& core, std::int32_t number, bool major, bool ty
     if (date.index == 1) {
         core.integrated_bodies.count = (minor_centre && number > 0 && !major) ? 2 : 1;
         // Own bodies that are perturbing minor planets feel the others only:
-        // the object (and a minor-object centre) by its name or number...
+        // a catalogue object (and a minor-object centre) by its number...
         IntegratedBodies& bodies = core.integrated_bodies;
         bodies.left_out.fill(0);
         const bool comet = core.catalogue.comet_mode != 0;
-        if (!major)
-            bodies.left_out[0] =
-                typed ? perturber_of_name(core.catalogue, m.typed_name) : perturber_of_number(comet, number);
+        if (!major && !typed) bodies.left_out[0] = perturber_of_number(comet, number);
         if (minor_centre) bodies.left_out[major ? 0 : 1] |= perturber_of_number(comet, core.centre_object.number);
         live.integration_time = epoch;
         live.integration_accuracy = 1;
@@ -274,7 +270,8 @@ Status run_integration(CoreState& core, std::int32_t number, bool major, bool ty
                 put_body(live, b++, s);
             }
         }
-        // ... or by an orbit that follows the perturber's at the start.
+        // ... and any body, a typed orbit whatever name it carries, by an
+        // orbit that follows the perturber's at the start.
         const int own = bodies.count;
         const double* px = live.x.data() + 3 * own;
         const double* pv = live.v.data() + 3 * own;
@@ -597,34 +594,6 @@ Status ephem_body(CoreState& core, std::int32_t number, const EphemDate& date, s
 }
 
 }  // namespace
-
-std::uint8_t perturber_of_name(const CatalogueState& cat, std::string_view name) {
-    const bool comet = cat.comet_mode != 0;
-    const std::string_view t = io::trim(name);
-    if (t.empty()) return 0;
-    // The number, packed number or designation as the catalogue knows it.
-    std::uint8_t out = perturber_of_number(comet, obr_nam(cat, t.substr(0, std::min<std::size_t>(t.size(), 13))));
-    // A leading number, bare or in parentheses ("1", "(1)", "1Ceres"), and
-    // the name after it, compared without regard to case.
-    std::size_t i = t[0] == '(' ? 1 : 0;
-    const std::size_t digits = i;
-    std::int64_t n = 0;
-    while (i < t.size() && i - digits < 9 && t[i] >= '0' && t[i] <= '9') n = 10 * n + (t[i++] - '0');
-    if (i > digits) {
-        out |= perturber_of_number(comet, static_cast<std::int32_t>(n));
-        if (digits == 1 && i < t.size() && t[i] == ')') ++i;
-    }
-    while (i < t.size() && (t[i] == ' ' || t[i] == '_' || t[i] == '-')) ++i;
-    const std::string_view rest = t.substr(i);
-    for (std::size_t k = 0; k < kMinorPerturberNames.size(); ++k) {
-        const std::string_view p = kMinorPerturberNames[k];
-        bool same = rest.size() == p.size();
-        for (std::size_t j = 0; same && j < p.size(); ++j)
-            same = std::tolower(static_cast<unsigned char>(rest[j])) == std::tolower(static_cast<unsigned char>(p[j]));
-        if (same) out = static_cast<std::uint8_t>(out | (1u << k));
-    }
-    return out;
-}
 
 Status set_centre_object(CoreState& core, std::int32_t n) {
     auto e = catelem(core.catalogue, n);

@@ -110,13 +110,6 @@ struct MinorPerturberElements {
 // Loads records 11-13 of "setpar" (working directory).
 Status load_minor_perturbers(MinorPerturberElements& out);
 
-// The perturbing minor planets (bit k: 0 Ceres, 1 Pallas, 2 Vesta; force.h)
-// that a typed orbit's name names: its number, packed number or designation
-// as the catalogue cat knows it (obr_nam; numbers only in a minor-planet
-// catalogue), a leading number bare or in parentheses ("1", "(1)Ceres"), or
-// the planet's name in any case ("ceres", "1 Ceres"). 0 for any other name.
-std::uint8_t perturber_of_name(const CatalogueState& cat, std::string_view name);
-
 // ---- The position routine -----------------------------------------------------------
 
 // Catalogue number of Pluto, whose own pull is switched off while it is the

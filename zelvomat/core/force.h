@@ -44,7 +44,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/constants.h"
@@ -142,7 +141,6 @@ struct MotionConfig {
     std::array<double, 6> typed_state{};  // heliocentric equatorial J2000, AU and AU/day
     double typed_h = 0.0;
     double typed_g = 0.0;
-    std::string typed_name;  // the name typed with the orbit (its number, name or designation)
     MotionCode model = MotionCode::Elliptic;
     std::int32_t minor_perturbers = kStandardMinorPerturbers;  // 0 .. 3
     std::array<double, kPerturbers> perturber_gm = standard_perturber_gm();
@@ -161,20 +159,21 @@ struct LiveIntegration {
 
 // Number of own bodies at the head of the integration vector (1 or 2), and
 // for each the perturbing minor planets it does not feel: bit k (0 Ceres,
-// 1 Pallas, 2 Vesta) set when the body is that planet itself (own body 0 the
-// object, 1 a minor-object centre; in the first integration of a typed orbit
-// the centre takes the bits of own body 1).
+// 1 Pallas, 2 Vesta) set when the body is that planet itself: a catalogue
+// object or centre by its number, any body, a typed orbit whatever its
+// name, by an orbit that follows the planet's (perturbers_alike). Own body 0
+// is the object, 1 a minor-object centre; in the first integration of a
+// typed orbit the centre takes the bits of own body 1.
 struct IntegratedBodies {
     std::int32_t count = 1;
     std::array<std::uint8_t, kMaxIntegratedBodies> left_out{};
 };
 
-// Catalogue numbers and names of the perturbing minor planets (1) Ceres,
-// (2) Pallas and (4) Vesta, in the order of the integration vector; the
-// catalogue of a minor-planet package numbers them so, a comets catalogue
-// holds none of them.
+// Catalogue numbers of the perturbing minor planets (1) Ceres, (2) Pallas
+// and (4) Vesta, in the order of the integration vector; the catalogue of a
+// minor-planet package numbers them so, a comets catalogue holds none of
+// them.
 inline constexpr std::array<std::int32_t, kMaxMinorPerturbers> kMinorPerturberNumbers = {1, 2, 4};
-inline constexpr std::array<std::string_view, kMaxMinorPerturbers> kMinorPerturberNames = {"Ceres", "Pallas", "Vesta"};
 
 // The perturbing minor planet (bit k as in IntegratedBodies::left_out) that
 // catalogue object `number` is: none in a comets catalogue.

@@ -193,7 +193,7 @@ std::string oc_perturbers_text(int model, std::span<const std::int32_t, 12> pert
     if (model == 0) return "Perturbers: none (two-body motion)";
     if (model == 1) return "Perturbers: those of the yearly osculating elements";
     static constexpr std::array<std::string_view, 12> kShort = {"Me", "Ve", "E+M", "Ma", "Ju", "Sa",
-                                                                "Ur", "Ne", "Pl",  "Ce", "Pa", "Ve"};
+                                                                "Ur", "Ne", "Pl",  "Ce", "Pa", "Vt"};
     std::string s = "Perturbers:";
     bool any = false, starred = false;
     for (std::size_t i = 0; i < kShort.size(); ++i) {
@@ -611,7 +611,6 @@ Status oc_run(LibraryState& st, int code, int model, std::span<const std::int32_
             m.typed_epoch = orbit->epoch_jd;
             for (std::size_t k = 0; k < 6; ++k) m.typed_state[k] = orbit->state[k];
             m.typed_h = orbit->h;
-            m.typed_name = orbit->name;
             m.typed_g = orbit->g;
             for (std::int32_t i = counters.first; i <= counters.last && !stopped; ++i) {
                 if (L + 1 <= skip) {  // written by an earlier call

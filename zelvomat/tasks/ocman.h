@@ -121,11 +121,11 @@ std::string oc_description(int p, int c, int e, int model, std::span<const std::
 // The second description record of "omc.hat": the perturbers of the run.
 // Elliptic motion "Perturbers: none (two-body motion)"; nodes "Perturbers:
 // those of the yearly osculating elements"; an integration "Perturbers:"
-// and the switched ones ("Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Pa Ve", "E,M" for
-// the Earth and the Moon apart; " none" when no switch is on), each
-// perturbing minor planet of itself (bit k: 0 Ceres, 1 Pallas, 2 Vesta)
-// starred, with " (*not on itself)" after them: the run left it out of its
-// own orbit.
+// and the switched ones ("Me Ve E+M Ma Ju Sa Ur Ne Pl Ce Pa Vt": Venus
+// "Ve", Vesta "Vt"; "E,M" for the Earth and the Moon apart; " none" when no
+// switch is on), each perturbing minor planet of itself (bit k: 0 Ceres,
+// 1 Pallas, 2 Vesta) starred, with " (*not on itself)" after them: the run
+// left it out of its own orbit.
 std::string oc_perturbers_text(int model, std::span<const std::int32_t, 12> perturbers, std::uint8_t itself);
 
 // ---- The driver -------------------------------------------------------------------

@@ -201,7 +201,6 @@ Status EphemerisRun::typed_orbit(std::int32_t r) {
     m.typed_epoch = orbit->epoch_jd;
     for (std::size_t i = 0; i < 6; ++i) m.typed_state[i] = orbit->state[i];
     m.typed_h = orbit->h;
-    m.typed_name = orbit->name;
     m.typed_g = orbit->g;
     head.push_back(std::string(kLineWidth, ' '));
     head.push_back(io::pad(io::pad(orbit->name, kNameWidth) + " orbit" + number, kLineWidth));
