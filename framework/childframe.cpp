@@ -69,6 +69,14 @@ bool ChildFrame::create(std::unique_ptr<Document> document, std::unique_ptr<View
     return true;
 }
 
+void ChildFrame::setMessageText(const std::string& text) {
+    messageText_ = text;
+    // Shown at once while this window is the active one.
+    if (QMdiArea* area = mdiArea())
+        if (auto* main = dynamic_cast<MainFrame*>(area->window()); main != nullptr && main->activeChildFrame() == this)
+            main->updateMessagePane();
+}
+
 QWidget* ChildFrame::makeBar(const BarLayout& desc) {
     const QFont font = list_font();
     auto* bar = new QFrame;

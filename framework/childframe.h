@@ -69,6 +69,12 @@ public:
     // put back whenever it becomes the active window.
     const std::vector<int>& paneIds() const { return paneIds_; }
     void setPaneIds(std::vector<int> ids) { paneIds_ = std::move(ids); }
+    // The text of the status bar's first pane (Windows-1252 bytes) while
+    // this window is the active one: "Ready" until the window's run or view
+    // sets its own. Each window keeps its own text, whatever the others set
+    // meanwhile, and shows it again when it becomes active.
+    const std::string& messageText() const { return messageText_; }
+    void setMessageText(const std::string& text);
     // True once the window has accepted to close (it goes soon after).
     bool closing() const { return closing_; }
 
@@ -91,6 +97,7 @@ private:
     std::vector<std::pair<int, QWidget*>> controls_;
     std::vector<std::pair<int, QWidget*>> barWidgets_;
     std::vector<int> paneIds_;
+    std::string messageText_ = "Ready";
     bool closing_ = false;
 };
 

@@ -106,6 +106,9 @@ private:
 class LineDocument : public Document {
 public:
     std::vector<std::string> lines;
+    // The line chosen last in the document's list (0-based): each list
+    // window keeps its own, whatever is chosen in the others.
+    int currentRow = 0;
 
 protected:
     bool load(const std::string& path) override;

@@ -422,7 +422,6 @@ void MainFrame::rebuildPaneWidgets() {
         auto* label = new QLabel;
         label->setObjectName(QStringLiteral("pane%1").arg(id));
         if (id == ids::kSeparator) {
-            label->setText(QStringLiteral("Ready"));
             bar->addWidget(label, 1);
         } else {
             label->setFrameShape(QFrame::Panel);
@@ -433,6 +432,7 @@ void MainFrame::rebuildPaneWidgets() {
         }
         paneLabels_.emplace_back(id, label);
     }
+    updateMessagePane();
 }
 
 QString MainFrame::paneText(int id) const {
@@ -442,13 +442,21 @@ QString MainFrame::paneText(int id) const {
 }
 
 void MainFrame::setMessageText(const std::string& text) {
+    messageText_ = text;
+    updateMessagePane();
+}
+
+void MainFrame::updateMessagePane() {
+    const ChildFrame* active = activeChildFrame();
+    const QString text = fromCp1252(active != nullptr ? active->messageText() : messageText_);
     for (const auto& [pid, label] : paneLabels_)
-        if (pid == ids::kSeparator) label->setText(fromCp1252(text));
+        if (pid == ids::kSeparator && label->text() != text) label->setText(text);
 }
 
 void MainFrame::updateCommandUI() {
     // A document may have been renamed (Save As) or a window closed.
     updateFrameTitles();
+    updateMessagePane();
     for (QAction* a : toolActions_) {
         const CommandUI ui = app_.queryCommand(a->data().toInt());
         a->setEnabled(ui.enabled);
@@ -519,6 +527,9 @@ void MainFrame::onActivateChild(ChildFrame* frame) {
         showIndicators(frame->paneIds());
     else if (frame == nullptr)
         showIndicators({ids::kSeparator});
+    // Its own first pane: what its run or view set for it, not what another
+    // window set last.
+    updateMessagePane();
     updateFrameTitles();
 }
 

@@ -112,9 +112,13 @@ public:
     const StatusPanes& statusPanes() const { return panes_; }
     // The text a pane shows; empty when absent.
     QString paneText(int id) const;
-    // Puts a text (Windows-1252 bytes) in the first pane, the stretching
-    // one, where it stays until the next text.
+    // The first pane, the stretching one, shows the text of the active
+    // document window (ChildFrame::setMessageText), and the frame's own
+    // while none is active: "Ready" until this sets another (Windows-1252
+    // bytes).
     void setMessageText(const std::string& text);
+    // Shows the text the first pane should show now.
+    void updateMessagePane();
 
     // Asks the router for the state of the toolbar buttons and status panes
     // and shows it (idle time), and of the menu's items (before it opens).
@@ -190,6 +194,8 @@ private:
     // The main window's title as last set.
     QString shownTitle_;
     std::vector<std::pair<int, QLabel*>> paneLabels_;
+    // The first pane's text while no document window is active.
+    std::string messageText_ = "Ready";
     bool destroyed_ = false;
     QString appTitle_;
     QMenu* windowMenu_ = nullptr;

@@ -212,14 +212,14 @@ TEST(LineEditor, AddAndInsertAcceptRetryAndCancel) {
     {
         SCOPED_TRACE("Add, accepted: a line of the document's length at the end");
         Editing e(3);
-        e.ctx.CurrentRow = 1;
+        e.doc.currentRow = 1;
         e.dialogs.editAnswers = {obs_line("new")};
         e.editor.add();
         ASSERT_EQ(e.doc.lines.size(), 4u);
         EXPECT_EQ(e.doc.lines[3], record(obs_line("new")));
         EXPECT_EQ(e.dialogs.edits[0].lineText, std::string(80, ' '));
         EXPECT_EQ(e.ctx.RowCount, 4);
-        EXPECT_EQ(e.ctx.CurrentRow, 3);
+        EXPECT_EQ(e.doc.currentRow, 3);
         EXPECT_EQ(e.list.count, 4);
         EXPECT_TRUE(e.doc.isModified());
         EXPECT_EQ(e.lib.checkLengths, std::vector<int>{82});
@@ -227,11 +227,11 @@ TEST(LineEditor, AddAndInsertAcceptRetryAndCancel) {
     {
         SCOPED_TRACE("Add, Cancel in the String Editor: nothing changed");
         Editing e(3);
-        e.ctx.CurrentRow = 1;
+        e.doc.currentRow = 1;
         e.editor.add();
         EXPECT_EQ(e.doc.lines.size(), 3u);
         EXPECT_EQ(e.ctx.RowCount, 3);
-        EXPECT_EQ(e.ctx.CurrentRow, 1);
+        EXPECT_EQ(e.doc.currentRow, 1);
         EXPECT_EQ(e.list.count, 3);
         EXPECT_FALSE(e.doc.isModified());
     }
@@ -336,7 +336,7 @@ TEST(LineEditor, DeleteBlockCopyAndPaste) {
         EXPECT_EQ(e.doc.lines[5], record(obs_line("8")));
         EXPECT_TRUE(e.list.selected.empty());
         EXPECT_EQ(e.list.focus, 3);
-        EXPECT_EQ(e.ctx.CurrentRow, 3);
+        EXPECT_EQ(e.doc.currentRow, 3);
         EXPECT_EQ(e.ctx.RowCount, 7);
         EXPECT_TRUE(e.doc.isModified());
     }
@@ -346,7 +346,7 @@ TEST(LineEditor, DeleteBlockCopyAndPaste) {
         e.list.selected = {3, 4};
         e.editor.deleteBlock();
         EXPECT_EQ(e.doc.lines.size(), 3u);
-        EXPECT_EQ(e.ctx.CurrentRow, 2);
+        EXPECT_EQ(e.doc.currentRow, 2);
     }
     {
         SCOPED_TRACE("nothing selected, or the list refuses: the document is not marked");

@@ -1012,11 +1012,11 @@ TEST(PlateList, DeleteStringTakesOneLineAndAClickKeepsOneRow) {
     ASSERT_EQ(doc.lines.size(), 5u);
     EXPECT_EQ(doc.lines[2], "plate 3");
     EXPECT_EQ(ctx.RowCount, 5);
-    EXPECT_EQ(ctx.CurrentRow, 2);
+    EXPECT_EQ(doc.currentRow, 2);
     EXPECT_TRUE(doc.isModified());
     list.sel = {4};
     deletePlateString(ctx, doc, list, "x");
-    EXPECT_EQ(ctx.CurrentRow, 4);  // one past the new last row
+    EXPECT_EQ(doc.currentRow, 4);  // one past the new last row
     list.refuse = true;
     list.sel = {0};
     deletePlateString(ctx, doc, list, "Fail: PlateView, Delete Item ");
@@ -1027,13 +1027,13 @@ TEST(PlateList, DeleteStringTakesOneLineAndAClickKeepsOneRow) {
     msgs.shown.clear();
     list.sel = {2};
     int kept = 0;
-    choosePlateRow(ctx, list, kept);
+    choosePlateRow(ctx, doc, list, kept);
     EXPECT_EQ(kept, 2);
     EXPECT_TRUE(msgs.shown.empty());
     list.sel = {2, 5};
-    choosePlateRow(ctx, list, kept);
+    choosePlateRow(ctx, doc, list, kept);
     EXPECT_EQ(list.sel, std::vector<int>{2});
-    EXPECT_EQ(ctx.CurrentRow, 2);
+    EXPECT_EQ(doc.currentRow, 2);
     ASSERT_EQ(msgs.shown.size(), 1u);
     EXPECT_EQ(msgs.shown[0].text, kTooManyStrings);
 }

@@ -3,10 +3,12 @@
 // each, an identification, a plate search, an observatory selection and an
 // ephemeris result, opened one after another. Each window, looked at after
 // all the others have run, shows and saves the values of its own run and
-// none of another's.
+// none of another's, and the status bar shows its own text and row.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QTest>
+#include <QTreeView>
 #include <filesystem>
 
 #include "framework/cp1252.h"
@@ -14,6 +16,7 @@
 #include "task_support.h"
 #include "zelvo/app/childframes.h"
 #include "zelvo/ephemeris/ephresult.h"
+#include "zelvo/graphics/trackview.h"
 #include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/ocwindows.h"
 #include "zelvo/shell/app.h"
@@ -88,6 +91,24 @@ struct Runs : Started {
         pkg.lib.sepCount = 1;
         app.OnOcSeparate();
         return active();
+    }
+
+    // A click on row (from 0) of the active window's list.
+    void clickRow(int row) {
+        QTreeView* list = activeList() != nullptr ? activeList()->list() : nullptr;
+        ASSERT_NE(list, nullptr);
+        const QModelIndex i = list->model()->index(row, 0);
+        list->scrollTo(i);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(i).center());
+    }
+
+    // The status bar at idle time: the first pane, then Cur and Num.
+    std::string panes() {
+        app.runIdle();
+        using namespace fw::ids;
+        const fw::MainFrame& mf = *app.frame();
+        return (mf.paneText(kSeparator) + " | " + mf.paneText(kIndicatorRec) + " " + mf.paneText(kIndicatorCaps))
+            .toStdString();
     }
 };
 
@@ -164,56 +185,70 @@ TEST(WindowRuns, EachWindowShowsAndSavesItsOwnRunAfterTheOthersRan) {
         const char* saveAs;               // Save As into this file (none: not saved)
         std::vector<std::string> saved;   // in what it saves
         std::vector<std::string> never;   // neither shown nor saved: other runs' values
+        const char* status;               // the status bar's first pane while it is active
     };
     const std::vector<std::string> runA{"head of run A", "residual A", "Skipped lines: 1", "Nodes", "095"};
     const std::vector<std::string> runB{"head of run B", "residual B", "Skipped lines: 2", "Integration", "568"};
     const Case cases[] = {
-        {"input window of a.oc", inputA, kTaskOcInput, {"Accuracy: Nodes"}, nullptr, {}, {"Integration"}},
-        {"input window of b.oc", inputB, kTaskOcInput, {"Accuracy: Integration"}, nullptr, {}, {"Nodes"}},
+        {"input window of a.oc", inputA, kTaskOcInput, {"Accuracy: Nodes"}, nullptr, {}, {"Integration"}, "Ready"},
+        {"input window of b.oc", inputB, kTaskOcInput, {"Accuracy: Integration"}, nullptr, {}, {"Nodes"}, "Ready"},
         {"result of run A",
          resultA,
          kTaskOcResult + 1,
          {"Accuracy: Nodes", "Skipped lines: 1"},
          "a.ocr",
          {"head of run A", "residual A", "Skipped lines: 1"},
-         runB},
+         runB,
+         "Skipped lines: 1"},
         {"selection of run A",
          selectionA,
          kTaskOcResult + 1,
          {"head of run A", "Observatory number 095"},
          "a-sel.ocr",
          {"head of run A", "Skipped lines: 1", "Observatory number 095"},
-         runB},
+         runB,
+         "Ready"},
         {"result of run B",
          resultB,
          kTaskOcResult + 1,
          {"Accuracy: Integration", "Skipped lines: 2"},
          "b.ocr",
          {"head of run B", "residual B", "Skipped lines: 2"},
-         runA},
+         runA,
+         "Skipped lines: 2"},
         {"selection of run B",
          selectionB,
          kTaskOcResult + 1,
          {"head of run B", "Observatory number 568"},
          "b-sel.ocr",
          {"head of run B", "Skipped lines: 2", "Observatory number 568"},
-         runA},
+         runA,
+         "Ready"},
         {"identification",
          ident,
          kTaskIdResult,
          {},
          "i.idr",
          {"identification head", "3 Juno"},
-         {"Skipped", "head of run", "residual"}},
-        {"plate object list", plates, kTaskPlateList, {"  plate head", "of p.plt"}, nullptr, {}, {"head of run"}},
+         {"Skipped", "head of run", "residual"},
+         "Ready"},
+        {"plate object list",
+         plates,
+         kTaskPlateList,
+         {"  plate head", "of p.plt"},
+         nullptr,
+         {},
+         {"head of run"},
+         "Ready"},
         {"observatory selection",
          observatories,
          kTaskObservatories,
          {},
          "sel.obs",
          {"Selection by fragment 'Crimea'"},
-         {"Restrictions", "head of run"}},
-        {"ephemeris", ephemeris, 3, {"Ephemeris of (1) Ceres"}, nullptr, {}, {"head of run", "Skipped"}},
+         {"Restrictions", "head of run"},
+         "Ready"},
+        {"ephemeris", ephemeris, 3, {"Ephemeris of (1) Ceres"}, nullptr, {}, {"head of run", "Skipped"}, "Ready"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +256,7 @@ TEST(WindowRuns, EachWindowShowsAndSavesItsOwnRunAfterTheOthersRan) {
         ASSERT_EQ(s.active(), c.frame);
         ASSERT_NE(s.activeFrame(), nullptr);
         EXPECT_EQ(s.activeFrame()->taskCode(), c.task);
+        EXPECT_EQ(s.app.frame()->paneText(fw::ids::kSeparator).toStdString(), c.status);
         const std::string bar = s.activeHeader();
         for (const std::string& h : c.header) EXPECT_NE(bar.find(h), std::string::npos) << h << " in " << bar;
         for (const std::string& n : c.never) EXPECT_EQ(bar.find(n), std::string::npos) << n << " in " << bar;
@@ -256,6 +292,71 @@ TEST(WindowRuns, EachWindowShowsAndSavesItsOwnRunAfterTheOthersRan) {
     EXPECT_EQ(a->run().counters.last, 2);
     EXPECT_EQ(b->run().counters.last, 2);
     EXPECT_LT(a->run().serial, b->run().serial);
+}
+
+// The status bar shows the values of the window the user works in: the first
+// pane what that window's run or drawing said, "Cur" the row chosen in it,
+// whatever another window said or chose meanwhile, and also when it becomes
+// the active window again after another one closed. A plot has no "Cur".
+TEST(WindowRuns, TheStatusBarShowsTheActiveWindowsOwnTextAndRow) {
+    Runs s;
+    s.openIdent({obs_line("I1"), obs_line("I2"), obs_line("I3"), obs_line("I4"), obs_line("I5")});
+    fw::ChildFrame* ident = s.active();
+    EXPECT_EQ(s.panes(), "Ready | Cur 1 Num 5");
+
+    // An O-C run of six lines, one left out; row 2 of its two residuals.
+    const auto [input, result] = s.ocRun("A", "a.oc", 1, {0, 9, 0, 0, 0, 0});
+    ASSERT_NE(result, nullptr);
+    s.clickRow(1);
+    EXPECT_EQ(s.panes(), "Skipped lines: 1 | Cur 2 Num 2");
+    // Row 6 of the input; the identification list still on its first row.
+    s.activate(input);
+    s.clickRow(5);
+    EXPECT_EQ(s.panes(), "Ready | Cur 6 Num 6");
+    s.activate(ident);
+    EXPECT_EQ(s.panes(), "Ready | Cur 1 Num 5");
+
+    // A track drawn to its end, then the O-C result again; a track still
+    // drawing while the user went back to the result.
+    s.app.OnTasksTracks();
+    fw::ChildFrame* track = s.active();
+    auto* trace = dynamic_cast<CTraceView*>(track->view());
+    ASSERT_NE(trace, nullptr);
+    const auto draw = [&] {
+        for (int i = 0; i < 100000 && trace->drawingRunning(); ++i) trace->timer(1);
+    };
+    trace->StartTraceDrawing();
+    draw();
+    EXPECT_EQ(s.panes(), "Ready: trace drawing process done |  ");
+    s.activate(result);
+    EXPECT_EQ(s.panes(), "Skipped lines: 1 | Cur 2 Num 2");
+    s.activate(track);
+    trace->StartTraceDrawing();
+    s.activate(result);
+    trace->timer(1);
+    EXPECT_EQ(s.panes(), "Skipped lines: 1 | Cur 2 Num 2");
+    EXPECT_EQ(track->messageText(), "Wait: trace drawing process...");
+    draw();
+    EXPECT_EQ(s.panes(), "Skipped lines: 1 | Cur 2 Num 2");
+    s.activate(track);
+    EXPECT_EQ(s.panes(), "Ready: trace drawing process done |  ");
+
+    // The observatory list opened over the result, its row 12 chosen, then
+    // closed: the result shows its own row again.
+    s.activate(result);
+    zeltest::write_text(s.pkg.dataDir + "observa1.dat", obs_records(12));
+    s.app.OnTasksObservatories();
+    QPointer<fw::ChildFrame> observatories = s.active();
+    ASSERT_NE(dynamic_cast<CIndentView*>(observatories->view()), nullptr);
+    s.clickRow(11);
+    EXPECT_EQ(s.panes(), "Ready | Cur 12 Num 12");
+    observatories->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(observatories.isNull());
+    ASSERT_EQ(s.active(), result);
+    EXPECT_EQ(s.panes(), "Skipped lines: 1 | Cur 2 Num 2");
+    s.activate(input);
+    EXPECT_EQ(s.panes(), "Ready | Cur 6 Num 6");
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ TaskChildFrame::TaskChildFrame(FrameClass c, Library& lib, const WindowRequest& 
       header_(request.header),
       lib_(lib) {
     setWindowIcon(documentIcon());
+    if (!request.statusText.empty()) setMessageText(request.statusText);
 }
 
 bool TaskChildFrame::rebuildsObservatories() const {

@@ -112,12 +112,11 @@ struct AppContext {
     int ObservatorySelections = 0;  // observatory selection windows open (Select is offered at 0)
     int EditCommandEnabled = 1;     // the Edit commands of the line lists (also reset by a click in a list)
     // Owner: the line list windows (the status panes of the active one).
-    // Line lists: the row chosen last in the active list and the row count
-    // of the active list (the "Cur " and "Num " panes); the stacked row
+    // Line lists: the row count of the active list (the "Num " pane; the
+    // "Cur " pane shows the row its own document keeps); the stacked row
     // counts of the windows that take a level (O-C results, observatory
     // selections): RowCountStack[level] is the count of the window on that
     // level, RowCountDepth the highest level taken (see takeRowCountLevel).
-    int CurrentRow = 0;
     int RowCount = 0;
     int RowCountDepth = 0;
     std::array<int, 3> RowCountStack{};

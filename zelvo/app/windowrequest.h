@@ -41,6 +41,9 @@ struct WindowRequest {
     int taskCode = -1;
     int observationType = 111;
     std::string header;
+    // The first status pane's text of the window while it is active (empty:
+    // "Ready"): what the run that opens it has to say.
+    std::string statusText;
 
     // The result windows of the O-C and identification runs: whether the
     // window shows a run's records (which it may continue and select from)

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "framework/application.h"
+#include "framework/childframe.h"
 #include "framework/dialog.h"
 #include "framework/emfdc.h"
 #include "framework/emfexport.h"
@@ -449,7 +450,9 @@ void CTraceView::resized(int width, int height) {
 }
 
 void CTraceView::setStatus(const std::string& text) {
-    if (MainFrame* mf = main_frame()) mf->setMessageText(text);
+    // The drawing's state belongs to this window: shown while it is the
+    // active one, and not in the window the user went on to meanwhile.
+    if (fw::ChildFrame* f = frame()) f->setMessageText(text);
 }
 
 void CTraceView::StepTraceDrawing() {

@@ -74,7 +74,6 @@ CIndentView::CIndentView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, In
     : LineEditorView(ctx, lib, dialogs, shapeFor(mode != IndentMode::Identification)),
       mode_(mode),
       selectionText_(std::move(selectionText)) {
-    ctx_.CurrentRow = 0;
     if (mode_ == IndentMode::Identification) ctx_.RowCount = 0;
     const int edit = shape().commands.edit;
     if (observatoryMode()) {
@@ -184,10 +183,9 @@ CIndentResultView::CIndentResultView(AppContext& ctx, Library& lib, const Window
     }
     run_.tolDecl = request.tolerance[0];
     run_.tolRA = request.tolerance[1];
-    ctx_.CurrentRow = 0;
     addResultCommands(cmd::kIdPrintPreview, cmd::kIdContinue, help::kIdResult);
     onUpdateId(kIndicatorCaps, [this](fw::CommandUI& ui) { ui.setText("Num " + std::to_string(rowCount_)); });
-    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
+    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText(currentRowPaneText(document())); });
     onUpdateId(kIndicatorNum, [this](fw::CommandUI& ui) { ui.setText("R.A.<" + tolerancePaneText(run_.tolRA)); });
     onUpdateId(kIndicatorExt, [this](fw::CommandUI& ui) { ui.setText("Decl.<" + tolerancePaneText(run_.tolDecl)); });
 }

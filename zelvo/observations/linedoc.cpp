@@ -70,10 +70,15 @@ std::string recordFileDamage(std::string_view bytes, int recordLength) {
     return {};
 }
 
+std::string currentRowPaneText(const fw::Document* document) {
+    const auto* d = dynamic_cast<const fw::LineDocument*>(document);
+    return "Cur " + std::to_string((d != nullptr ? d->currentRow : 0) + 1);
+}
+
 LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable,
                                    std::string selectionText)
     : kind_(kind), key_(formatKey), ctx_(ctx), editable_(editable), selectionText_(std::move(selectionText)) {
-    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
+    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText(currentRowPaneText(this)); });
     onUpdateId(kIndicatorCaps, [this](fw::CommandUI& ui) {
         const int n = level_ >= 0 ? ctx_.RowCountStack[static_cast<std::size_t>(level_)] : ctx_.RowCount;
         ui.setText("Num " + std::to_string(n));
@@ -88,7 +93,6 @@ LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& 
 LineListDocument::~LineListDocument() {
     WaitCursor wait;
     lines.clear();
-    if (kind_ == LineDocKind::Observations || kind_ == LineDocKind::Plates) ctx_.CurrentRow = 0;
 }
 
 bool LineListDocument::load(const std::string& path) {

@@ -47,6 +47,10 @@ std::vector<std::string> readFormatLines(std::string_view bytes, int recordLengt
 // empty when they are.
 std::string recordFileDamage(std::string_view bytes, int recordLength);
 
+// The "Cur " pane of a list window: "Cur " and the row its document chose
+// last, counted from 1.
+std::string currentRowPaneText(const fw::Document* document);
+
 class LineListDocument final : public fw::LineDocument {
 public:
     // formatKey: the document's format (RecordFormatTable). ctx: the

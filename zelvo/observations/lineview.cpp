@@ -193,7 +193,7 @@ void LineEditor::newLineLoop(int index, int oldCurrentRow, bool wasModified) {
     auto removeLine = [&] {
         doc_.lines.erase(doc_.lines.begin() + index);
         ctx_.RowCount -= 1;
-        ctx_.CurrentRow = oldCurrentRow;
+        doc_.currentRow = oldCurrentRow;
         // Nothing of the document changed.
         if (!wasModified) doc_.setModified(false);
     };
@@ -219,9 +219,9 @@ void LineEditor::newLineLoop(int index, int oldCurrentRow, bool wasModified) {
 
 void LineEditor::add() {
     const int n = static_cast<int>(doc_.lines.size());
-    const int oldCurrent = ctx_.CurrentRow;
+    const int oldCurrent = doc_.currentRow;
     const bool wasModified = doc_.isModified();
-    ctx_.CurrentRow = n;
+    doc_.currentRow = n;
     ctx_.RowCount += 1;
     doc_.lines.push_back(blankLine());
     session_.newLine = 2;
@@ -239,7 +239,7 @@ void LineEditor::insert() {
         return;
     }
     const int p = sel.front();
-    const int oldCurrent = ctx_.CurrentRow;
+    const int oldCurrent = doc_.currentRow;
     const bool wasModified = doc_.isModified();
     session_.newLine = 1;
     ctx_.RowCount += 1;
@@ -301,7 +301,7 @@ void LineEditor::deleteBlock() {
     list_.setItemCount(n);
     list_.clearSelection();
     list_.setFocusRow(std::min(f, n - 1));
-    ctx_.CurrentRow = f == n ? f - 1 : f;
+    doc_.currentRow = f == n ? f - 1 : f;
 }
 
 void LineEditor::copy() {
@@ -422,7 +422,7 @@ void LineEditorView::onActivateView(bool active) {
 void LineEditorView::onRowChosen(bool click) {
     if (click) ctx_.EditCommandEnabled = 1;
     const std::vector<int> sel = selectedRows();
-    if (!sel.empty()) ctx_.CurrentRow = sel.front();
+    if (LineListDocument* d = doc(); d != nullptr && !sel.empty()) d->currentRow = sel.front();
 }
 
 int LineEditorView::itemCount() const { return const_cast<LineEditorView*>(this)->model().itemCount(); }

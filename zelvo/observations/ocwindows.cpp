@@ -75,7 +75,6 @@ COCView::COCView(AppContext& ctx, Library& lib, TaskDialogs& dialogs, OcChoices 
       choices_(std::move(choices)),
       headerText_(request.header) {
     if (mainPlane() < 1 || mainPlane() > 3) typeCode_ = 111;
-    ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
     onCommandId(cmd::kOcDataType, [this] { onDataType(); });
     onCommandId(cmd::kOcAccuracy, [this] { onAccuracy(); });
@@ -266,7 +265,6 @@ COCResView::COCResView(AppContext& ctx, Library& lib, const WindowRequest& reque
       title_(request.fromRun ? std::string("  ") : request.selectionTitle),
       level_(takeRowCountLevel(ctx)) {
     if (fromRun_) run_ = {request.counters, request.ocSetup, request.serial};
-    ctx_.CurrentRow = 0;
     ctx_.RowCount = 0;
     // Save exports too: never over the work files that Continue and Separate
     // read.
@@ -278,7 +276,7 @@ COCResView::COCResView(AppContext& ctx, Library& lib, const WindowRequest& reque
         ui.setText("Num " + std::to_string(level_ >= 0 ? ctx_.RowCountStack[static_cast<std::size_t>(level_)]
                                                        : static_cast<int>(lines().size())));
     });
-    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
+    onUpdateId(kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText(currentRowPaneText(document())); });
 }
 
 COCResView::~COCResView() {

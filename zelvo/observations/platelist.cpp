@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "framework/application.h"
+#include "framework/childframe.h"
 #include "framework/help.h"
 #include "framework/ids.h"
-#include "framework/mainframe.h"
 #include "framework/messages.h"
 #include "zelvo/app/commands.h"
 #include "zelvo/app/helpcontexts.h"
@@ -32,21 +32,21 @@ void deletePlateString(AppContext& ctx, LineListDocument& doc, ListControl& list
     }
     doc.lines.erase(doc.lines.begin() + r);
     ctx.RowCount -= 1;
-    ctx.CurrentRow = r;
+    doc.currentRow = r;
 }
 
-void choosePlateRow(AppContext& ctx, ListControl& list, int& keptRow) {
+void choosePlateRow(AppContext& ctx, LineListDocument& doc, ListControl& list, int& keptRow) {
     ctx.EditCommandEnabled = 1;
     const std::vector<int> sel = list.selectedRows();
-    if (!sel.empty()) ctx.CurrentRow = sel.back();
+    if (!sel.empty()) doc.currentRow = sel.back();
     if (sel.size() < 2) {
-        keptRow = ctx.CurrentRow;
+        keptRow = doc.currentRow;
         return;
     }
     for (int r : sel)
         if (r != keptRow) list.deselect(r);
     // The row that stays selected is the current one.
-    ctx.CurrentRow = keptRow;
+    doc.currentRow = keptRow;
     fw::message(kTooManyStrings);
 }
 
@@ -54,7 +54,6 @@ CUltPlateView::CUltPlateView(AppContext& ctx, Library& lib, TaskDialogs& dialogs
     : LineEditorView(ctx, lib, dialogs, plateEditorFormat()) {
     ctx_.EditCommandEnabled = 1;
     ctx_.RowCount = 0;
-    ctx_.CurrentRow = 0;
     onCommandId(40014, [this] {
         if (LineListDocument* d = doc()) {
             deletePlateString(ctx_, *d, *this, shape().deleteFailure);
@@ -71,7 +70,7 @@ void CUltPlateView::onRowChosen(bool click) {
         return;
     }
     plot_ = nullptr;
-    choosePlateRow(ctx_, *this, keptRow_);
+    if (LineListDocument* d = doc()) choosePlateRow(ctx_, *d, *this, keptRow_);
 }
 
 // ---- The plate object list of a search -------------------------------------------------
@@ -96,7 +95,6 @@ bool CPlateResultDoc::load(const std::string& path) {
 }
 
 CPlateResultView::CPlateResultView(AppContext& ctx) : ctx_(ctx) {
-    ctx_.CurrentRow = 0;
     onCommandId(fw::ids::kHelp, [this] { fw::show_help(AppDirectory(ctx_) + HelpFileName(ctx_), 0x20000u + 110u); });
     onCommandId(fw::ids::kFileSaveAs, [this] { OnFileSaveAs(); });
     onCommandId(fw::ids::kFilePrint, [this] { fw::printWithDialog(*this); });
@@ -105,8 +103,7 @@ CPlateResultView::CPlateResultView(AppContext& ctx) : ctx_(ctx) {
     onUpdateId(fw::ids::kIndicatorCaps, [this](fw::CommandUI& ui) {
         ui.setText("Num " + std::to_string(static_cast<int>(objectLines().size())));
     });
-    onUpdateId(fw::ids::kIndicatorRec,
-               [this](fw::CommandUI& ui) { ui.setText("Cur " + std::to_string(ctx_.CurrentRow + 1)); });
+    onUpdateId(fw::ids::kIndicatorRec, [this](fw::CommandUI& ui) { ui.setText(currentRowPaneText(document())); });
     // One plot of the plate at a time: while it is open, Plot of plate is
     // not offered here (the Window menu brings the plot back).
     onUpdateId(cmd::kResultPlatePlot, [this](fw::CommandUI& ui) { ui.enable(plot_.isNull()); });
@@ -117,7 +114,8 @@ QWidget* CPlateResultView::createWidget(QWidget* parent) {
     // The row chosen by the mouse or the keys is the "Cur " row.
     QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, list(),
                      [this](const QModelIndex& current, const QModelIndex&) {
-                         if (current.isValid()) ctx_.CurrentRow = current.row();
+                         auto* d = dynamic_cast<fw::LineDocument*>(document());
+                         if (d != nullptr && current.isValid()) d->currentRow = current.row();
                      });
     return w;
 }
@@ -227,9 +225,7 @@ CPlateListView::CPlateListView(AppContext& ctx) : ctx_(ctx) {
     onCommandId(fw::ids::kHelp, [this] { fw::show_help(AppDirectory(ctx_) + HelpFileName(ctx_), help::kPlateReport); });
 }
 
-CPlateListView::~CPlateListView() {
-    if (fw::MainFrame* mf = main_frame()) mf->setMessageText("");
-}
+CPlateListView::~CPlateListView() = default;
 
 QWidget* CPlateListView::createWidget(QWidget* parent) {
     list_ = new fw::MultiColumnList(parent);
@@ -254,8 +250,10 @@ void CPlateListView::onInitialUpdate() {
 
 void CPlateListView::onActivateView(bool active) {
     if (list_ != nullptr) list_->fitColumns({0, 1, 2, 3});
-    if (fw::MainFrame* mf = main_frame())
-        mf->setMessageText(active ? plateObjectCountText(static_cast<int>(rows_.size())) : std::string());
+    // The count is this window's first pane; the window keeps it when
+    // another becomes active.
+    if (fw::ChildFrame* f = frame(); f != nullptr && active)
+        f->setMessageText(plateObjectCountText(static_cast<int>(rows_.size())));
 }
 
 int CPlateListView::rowCount() const { return static_cast<int>(rows_.size()); }

@@ -28,8 +28,9 @@ inline constexpr const char* kTooManyStrings = "Too many string selected";
 // Delete string: only the first selected line goes.
 void deletePlateString(AppContext& ctx, LineListDocument& doc, ListControl& list, const std::string& failure);
 // A click: at most one selected row stays, the one chosen before when the
-// click selected more (keptRow, the window's own).
-void choosePlateRow(AppContext& ctx, ListControl& list, int& keptRow);
+// click selected more (keptRow, the window's own); it is the document's
+// current row.
+void choosePlateRow(AppContext& ctx, LineListDocument& doc, ListControl& list, int& keptRow);
 
 class CUltPlateView final : public LineEditorView {
 public:

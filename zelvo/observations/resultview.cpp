@@ -85,7 +85,8 @@ void RunResultView::showRecords(int key) {
     if (list() != nullptr)
         QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, list(),
                          [this](const QModelIndex& i) {
-                             if (i.isValid()) ctx_.CurrentRow = i.row();
+                             auto* d = dynamic_cast<fw::LineDocument*>(document());
+                             if (d != nullptr && i.isValid()) d->currentRow = i.row();
                          });
 }
 

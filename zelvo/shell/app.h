@@ -116,9 +116,9 @@ private:
     // is selected) and writes them to the input file; the number written,
     // or -1 when the user cancelled or the window is missing.
     int checkAndWriteInput(const std::string& file, int task, int system, int key, BatchCheck& batch);
-    // A run's lines left out by "Skip all": the count in the status bar and
-    // at the end of header (the result window's head).
-    void reportSkippedLines(const BatchCheck& batch, std::string& header);
+    // A run's lines left out by "Skip all": the count at the end of the
+    // result window's header and in its status bar while it is active.
+    void reportSkippedLines(const BatchCheck& batch, WindowRequest& request);
 
     AppContext ctx_;
     Library& lib_;

@@ -175,10 +175,10 @@ int TaskApp::checkAndWriteInput(const std::string& file, int task, int system, i
     return cancelled || !stored ? -1 : written;
 }
 
-void TaskApp::reportSkippedLines(const BatchCheck& batch, std::string& header) {
+void TaskApp::reportSkippedLines(const BatchCheck& batch, WindowRequest& request) {
     if (batch.skipped == 0) return;
-    header += "  " + batch.summary();
-    if (mainFrame() != nullptr) mainFrame()->setMessageText(batch.summary());
+    request.header += "  " + batch.summary();
+    request.statusText = batch.summary();
 }
 
 // Tasks|Plates: the plate list file in the plate list window.
@@ -447,7 +447,7 @@ void TaskApp::OnIdentificationIdentify() {
     request.serial = ctx_.IdRunSerial;
     request.tolerance = {decl, ra};
     request.head = idRunHead(ctx_.WorkDir, batch.summary());
-    reportSkippedLines(batch, request.header);
+    reportSkippedLines(batch, request);
     openIn("IndRes", ctx_.WorkDir + std::string(files::kIdResult), std::move(request));
 }
 
@@ -557,8 +557,8 @@ void TaskApp::OnOcCalculate() {
     request.serial = ctx_.OcRunSerial;
     request.head =
         ResultHead{readOcHeader(ctx_.WorkDir + std::string(files::kOcHeader)), std::move(orbitLines), batch.summary()};
-    reportSkippedLines(batch, header);
     request.header = std::move(header);
+    reportSkippedLines(batch, request);
     openIn("OCRes", ctx_.WorkDir + std::string(files::kOcResult), std::move(request));
 }
 
