@@ -734,6 +734,20 @@ struct LinkedPackage {
     }
 };
 
+// The start-up check of the program started in pkg's work/ through its
+// links (the shell's $PWD set by the caller): the context it set up.
+zelvo::AppContext startInWork(const LinkedPackage& pkg) {
+    fs::current_path(pkg.work);
+    zeltest::FakeLibrary lib;
+    lib.observatoryList = pkg.el + "observa1.dat";
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService use(boxes);
+    zelvo::AppContext ctx;
+    EXPECT_TRUE(zelvo::runStartupCheck(ctx, lib, "/opt/zelvo/bin/"));
+    EXPECT_TRUE(boxes.shown.empty());
+    return ctx;
+}
+
 // The working directory is named as the user named it: through the
 // package's links when the shell's $PWD names the directory the program
 // stands in, else by its physical path.
@@ -769,16 +783,8 @@ TEST(WorkingDirectory, IsNamedThroughTheLinksTheUserWentThrough) {
 // program started in.
 TEST(WorkingDirectory, TheProgramFollowsThePackageInPlace) {
     LinkedPackage pkg;
-    fs::current_path(pkg.work);
     ScopedPwd pwd(pkg.work);
-    zeltest::FakeLibrary lib;
-    lib.observatoryList = pkg.el + "observa1.dat";
-    fw::ScriptedMessageService boxes;
-    zelvo::AppContext ctx;
-    {
-        fw::ScopedMessageService use(boxes);
-        ASSERT_TRUE(zelvo::runStartupCheck(ctx, lib, "/opt/zelvo/bin/"));
-    }
+    const zelvo::AppContext ctx = startInWork(pkg);
     EXPECT_EQ(ctx.WorkDir, pkg.work + "/");
     EXPECT_EQ(ctx.DataDir, pkg.el);
     fw::FileDialogRequest open;
@@ -799,6 +805,74 @@ TEST(WorkingDirectory, TheProgramFollowsThePackageInPlace) {
     EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "saved.txt"));
     EXPECT_EQ(fw::current_directory(), pkg.work);
     EXPECT_EQ(fw::from_current_directory("saved.txt"), pkg.work + "/saved.txt");
+}
+
+// A document the user saves: File|Save As through the program's Qt file
+// dialog, the name typed as a user types it.
+struct NotesDocument : fw::LineDocument {
+    bool savable() const override { return true; }
+};
+
+// Saves doc through the Qt save dialog under a name typed into it; the
+// directory the dialog opened in.
+std::string saveThroughTheDialog(NotesDocument& doc, const std::string& typed) {
+    std::string seen;
+    QTimer::singleShot(0, [&seen, typed] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) return;
+        seen = dlg->directory().absolutePath().toStdString();
+        dlg->selectFile(QString::fromStdString(typed));
+        static_cast<QDialog*>(dlg)->accept();  // the dialog's Save button
+    });
+    EXPECT_TRUE(doc.doSaveAs());
+    return seen;
+}
+
+// A rebuild that finds the old package busy (a program writing into its
+// work/) puts the new package behind the links and leaves the old one in
+// place, for the user to remove. The program started through the links is
+// still in the old directory, which still exists: its working directory,
+// its file dialogs and what it saves go to the new package, never to the
+// old one's hidden path; the next return to its working directory (before
+// every task) takes "." there too.
+TEST(WorkingDirectory, ARebuildThatLeavesTheOldPackageSendsSavesToTheNewOne) {
+    LinkedPackage pkg;
+    ScopedPwd pwd(pkg.work);
+    const zelvo::AppContext ctx = startInWork(pkg);
+    ASSERT_EQ(ctx.WorkDir, pkg.work + "/");
+
+    pkg.build("B");  // the old package stays beside it
+    ASSERT_TRUE(fs::is_directory(pkg.place("A") / "work"));
+    ASSERT_EQ(fs::canonical("."), fs::canonical(pkg.place("A") / "work"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+    EXPECT_EQ(fw::from_current_directory("notes.txt"), pkg.work + "/notes.txt");
+    EXPECT_EQ(dialogDirectory(fw::FileDialogRequest{}), pkg.work);
+
+    NotesDocument doc;
+    doc.lines = {"kept"};
+    fw::ScriptedMessageService boxes;
+    {
+        fw::ScopedMessageService use(boxes);
+        EXPECT_EQ(saveThroughTheDialog(doc, "notes.txt"), pkg.work);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(zeltest::read_bytes(pkg.place("B") / "work" / "notes.txt"),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\r', '\n'}));
+    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "notes.txt"));
+    EXPECT_EQ(doc.pathName().find(".package."), std::string::npos) << doc.pathName();
+
+    // Back to the working directory: relative names reach the new package.
+    zelvo::restore_work_dir(ctx.WorkDir);
+    EXPECT_EQ(fs::canonical("."), fs::canonical(pkg.place("B") / "work"));
+    EXPECT_TRUE(fw::write_file("result.txt", std::string_view("new")));
+    EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "result.txt"));
+    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "result.txt"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+
+    // Moved elsewhere by other means than the program's own change of
+    // directory, the process is named where it stands.
+    fs::current_path(pkg.place("A") / "work");
+    EXPECT_EQ(fw::current_directory(), fs::canonical(pkg.place("A") / "work").string());
 }
 
 #ifdef ZELVO_PROGRAM
