@@ -9,24 +9,48 @@
 namespace fw {
 namespace {
 
-// The name the program last gave its current directory; empty until it
-// changes directory.
-std::string& given_name() {
-    static std::string name;
-    return name;
+// The name the program last gave its current directory (empty until it
+// changes directory), and the directory it went to by that name.
+struct Given {
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+Given& given_dir() {
+    static Given g;
+    return g;
 }
 
-// Whether name is a plain absolute path (no "." or ".." parts, which could
-// name another directory once a link on the way changes) of the directory
-// "." is.
-bool names_here(const std::string& name) {
+// Whether name is a plain absolute path: no "." or ".." parts, which could
+// name another directory once a link on the way changes.
+bool plain_absolute(const std::string& name) {
     if (name.empty() || name.front() != '/') return false;
     for (const auto& part : std::filesystem::path(name))
         if (part == "." || part == "..") return false;
+    return true;
+}
+
+// Whether name is a plain absolute path of the directory "." is.
+bool names_here(const std::string& name) {
+    if (!plain_absolute(name)) return false;
     struct stat here {
     }, there{};
     return ::stat(".", &here) == 0 && ::stat(name.c_str(), &there) == 0 && here.st_dev == there.st_dev &&
            here.st_ino == there.st_ino;
+}
+
+// Whether name is a plain absolute path of a directory.
+bool names_a_directory(const std::string& name) {
+    struct stat there {};
+    return plain_absolute(name) && ::stat(name.c_str(), &there) == 0 && S_ISDIR(there.st_mode);
+}
+
+// Whether "." is still the directory the last change_directory went to
+// (also when it has been removed since): nothing else moved the process.
+bool still_where_given() {
+    struct stat here {};
+    const Given& g = given_dir();
+    return !g.name.empty() && ::stat(".", &here) == 0 && here.st_dev == g.dev && here.st_ino == g.ino;
 }
 
 std::string without_final_slash(std::string name) {
@@ -37,11 +61,17 @@ std::string without_final_slash(std::string name) {
 }  // namespace
 
 std::string current_directory() {
+    const std::string& given = given_dir().name;
+    // The name the program gave its directory holds while it names a
+    // directory, also one other than "." when the process is still where it
+    // went by that name (a rebuild put a new package behind the name's links
+    // and left the old one, which "." still is, to be removed): what the
+    // program names from here goes where the user sees the package.
+    if (names_here(given) || (still_where_given() && names_a_directory(given))) return given;
     const char* pwd = std::getenv("PWD");
     const std::string shell = pwd != nullptr ? without_final_slash(pwd) : std::string();
-    const std::string& given = given_name();
-    for (const std::string* name : {&given, &shell})
-        if (names_here(*name)) return *name;
+    // $PWD only while it names ".": another value is not the user's name of it.
+    if (names_here(shell)) return shell;
     std::error_code ec;
     const std::filesystem::path physical = std::filesystem::current_path(ec);
     if (!ec) return physical.string();
@@ -54,7 +84,12 @@ bool change_directory(const std::string& dir) {
     if (dir.empty()) return false;
     const std::string name = std::filesystem::path(from_current_directory(dir)).lexically_normal().string();
     if (::chdir(dir.c_str()) != 0) return false;
-    given_name() = without_final_slash(name);
+    Given& g = given_dir();
+    g.name = without_final_slash(name);
+    struct stat here {};
+    const bool known = ::stat(".", &here) == 0;
+    g.dev = known ? here.st_dev : 0;
+    g.ino = known ? here.st_ino : 0;
     return true;
 }
 

@@ -15,11 +15,19 @@
 namespace fw {
 
 // The current directory's name, without a final "/": the name given to the
-// last change_directory, or else the shell's $PWD, that is an absolute path
-// without "." or ".." parts and names the same directory as "."; else the
-// physical path. When "." has been removed (its package rebuilt) and the
-// system cannot name it, the name last given (or $PWD) stays: it names the
-// directory now in its place. Empty only when nothing names it.
+// last change_directory, an absolute path without "." or ".." parts, while
+// it names "." or, the process still standing where that call took it,
+// names a directory at all: a rebuild that leaves the old package beside
+// the new one puts another directory behind the name than "." is, and the
+// name (the one the user sees) is what counts, not the old package's path.
+// Else the shell's $PWD while such a path names the same directory as ".";
+// else the physical path. When "." has been removed (its package rebuilt)
+// and the system cannot name it, the name last given (or $PWD) stays. Empty
+// only when nothing names it.
+//
+// The name is only reported: "." stays where it is until the next
+// change_directory, which the program makes before the work that opens
+// files by relative names.
 std::string current_directory();
 
 // Makes dir the current directory and keeps the name it was given; false

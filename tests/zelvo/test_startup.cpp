@@ -1,11 +1,14 @@
 // The start-up check: every branch, its message and the exit code.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -190,9 +193,10 @@ TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
         std::int64_t room;  // bytes the disk takes for files named "setpar"
         const char* failing;
     } cases[] = {
-        {"the data directory's copy", 100, "el/setpar"},
-        {"the working directory's copy", static_cast<std::int64_t>(size) + 100, "setpar"},
-        {"the installation's copy", 2 * static_cast<std::int64_t>(size) + 100, "install/SetPar/setpar"},
+        {"the copy of the settings in use", 100, "setpar.previous"},
+        {"the data directory's copy", static_cast<std::int64_t>(size) + 100, "el/setpar"},
+        {"the working directory's copy", 2 * static_cast<std::int64_t>(size) + 100, "setpar"},
+        {"the installation's copy", 3 * static_cast<std::int64_t>(size) + 100, "install/SetPar/setpar"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,7 +228,12 @@ TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
             const auto b = zeltest::read_bytes(copy);
             EXPECT_TRUE(b == fresh || b == old) << copy;
         }
-        EXPECT_EQ(zeltest::read_bytes(p.work.dir_slash() + c.failing), old);
+        // The file that failed is as it was (the copy of the settings in use
+        // was not there).
+        if (c.failing == std::string("setpar.previous"))
+            EXPECT_FALSE(fs::exists(p.work.dir_slash() + c.failing));
+        else
+            EXPECT_EQ(zeltest::read_bytes(p.work.dir_slash() + c.failing), old);
 
         Check again;
         again.check(p, (install / "bin").string() + "/");
@@ -233,20 +242,25 @@ TEST(StartupCheck, DeliveredSettingsStayWhenTheyCannotBeInstalled) {
         EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
         for (const fs::path& copy : {fs::path(p.dataDir + "setpar"), fs::path("setpar"), install / "SetPar" / "setpar"})
             EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
+        EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
     }
-    {
-        // A directory in the way of the data directory's copy.
+    // A directory in the way of the data directory's copy, or of the copy
+    // of the settings in use.
+    for (const bool ofThePrevious : {false, true}) {
+        SCOPED_TRACE(ofThePrevious ? "setpar.previous" : "el/setpar");
         Package p;
         zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
-        fs::create_directories(p.dataDir + "setpar");
+        const std::string inTheWay = ofThePrevious ? p.work.dir_slash() + "setpar.previous" : p.dataDir + "setpar";
+        fs::create_directories(inTheWay);
         Check r;
         r.check(p);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.texts(), std::vector<std::string>{"Cannot write the file " + p.dataDir +
-                                                      "setpar.\nIt is a directory.\nThe new settings file " +
-                                                      p.dataDir + "setpar.new is kept for the next start."});
+        EXPECT_EQ(r.texts(), std::vector<std::string>{"Cannot write the file " + inTheWay +
+                                                      ".\nIt is a directory.\nThe new settings file " + p.dataDir +
+                                                      "setpar.new is kept for the next start."});
         EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar.new"), fresh);
         EXPECT_EQ(zeltest::read_bytes("setpar"), zeltest::settings_bytes(0));
+        EXPECT_TRUE(fs::is_directory(inTheWay));
     }
 }
 
@@ -268,6 +282,11 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
         return b;
     };
     constexpr std::size_t kRec = 80;
+    auto zeros_from = [&fresh](std::size_t offset) {
+        auto b = fresh;
+        std::fill(b.begin() + static_cast<std::ptrdiff_t>(offset), b.end(), 0);
+        return b;
+    };
     const std::string garbage = "garbage!!\n";
     struct Case {
         const char* what;
@@ -290,6 +309,16 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
          "is damaged: record 7 gives the opposition file of package year 3 -1 records"},
         {"a perturbing minor planet's elements no numbers", with(11 * kRec + 16, f64(INFINITY)), nullptr,
          "is damaged: record 12 holds elements of a perturbing minor planet that are not numbers"},
+        // What a crash can leave of a delivered file: zeros, or its start
+        // followed by zeros, or its start alone.
+        {"1120 zero bytes", std::vector<std::uint8_t>(14 * kRec, 0), nullptr, "is damaged: record 3 holds no path"},
+        {"400 bytes followed by zeros", zeros_from(400), nullptr, "is damaged: record 6 gives no catalogue epoch"},
+        {"800 bytes followed by zeros", zeros_from(800), nullptr,
+         "is damaged: record 11 holds no elements of a perturbing minor planet: its mean motion is 0 radians per day"},
+        {"the first 800 bytes", std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 800), nullptr,
+         "is damaged: it has fewer than 14 records"},
+        {"no package years", with(5 * kRec + 20, {0, 0, 0, 0}), nullptr, "is damaged: record 6 gives no package years"},
+        {"no objects", with(5 * kRec + 8, {0, 0, 0, 0, 0, 0, 0, 0}), nullptr, "is damaged: record 6 counts no objects"},
         {"a FIFO", {}, [](const std::string& path) { zeltest::replace_by_fifo(path); }, "It is not a regular file."},
         {"a directory",
          {},
@@ -326,6 +355,7 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
             EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
             EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar"), fresh);
             EXPECT_EQ(zeltest::read_bytes("setpar"), fresh);
+            EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
             continue;
         }
         const std::string tail =
@@ -344,6 +374,7 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
         }
         EXPECT_EQ(zeltest::read_bytes(p.dataDir + "setpar"), old);
         EXPECT_EQ(zeltest::read_bytes("setpar"), old);
+        EXPECT_FALSE(fs::exists("setpar.previous"));
         EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
     }
     {
@@ -362,44 +393,140 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
 }
 
 // The install of a delivered settings file, stopped after each of its steps
-// (the data directory's copy, the working directory's, the installation's,
-// the two caches, the delivered file): every copy on disk is whole, old or
-// new, and the next start finishes the install. A write stopped halfway
-// leaves its new file beside the copy, under a name of its own, which the
-// next start takes for nothing.
+// (the copy of the settings in use, the data directory's copy, the working
+// directory's, the installation's, the two caches, the delivered file):
+// every copy on disk is whole, old or new, and the next start finishes the
+// install and keeps the settings that were in use before it, the working
+// directory's or, when it had none, the data directory's. A copy kept by an
+// earlier install gives way to them. A write stopped halfway leaves its new
+// file beside the copy, under a name of its own, which the next start takes
+// for nothing.
 TEST(StartupCheck, AnInstallStoppedAtAnyStepIsFinishedByTheNextStart) {
+    const auto older = zeltest::settings_bytes(0, 'e');
     const auto old = zeltest::settings_bytes(0, 'o');
     const auto fresh = sound_settings(2);
-    constexpr int kSteps = 6;
-    for (int done = 0; done <= kSteps; ++done) {
-        for (bool halfWritten : {false, true}) {
-            if (halfWritten && done >= 3) continue;  // only the copies are written
-            SCOPED_TRACE("steps done: " + std::to_string(done) + (halfWritten ? ", the next one half written" : ""));
-            Package p;
-            const fs::path install = p.work.path() / "install";
-            fs::create_directories(install / "bin");
-            fs::create_directories(install / "SetPar");
-            const std::vector<fs::path> copies = {p.dataDir + "setpar", p.work.path() / "setpar",
-                                                  install / "SetPar" / "setpar"};
-            for (std::size_t i = 0; i < copies.size(); ++i)
-                zeltest::write_bytes(copies[i], static_cast<int>(i) < done ? fresh : old);
-            if (halfWritten) {
-                const fs::path next = copies[static_cast<std::size_t>(done)];
-                zeltest::write_bytes(next.string() + (done == 0 ? ".new1" : ".new"),
-                                     std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 500));
-            }
-            if (done < 4) zeltest::write_text(p.dataDir + "_elemdat", "cache");
-            if (done < 5) zeltest::write_text(p.dataDir + "_elemtxt", "cache");
-            if (done < 6) zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
+    constexpr int kSteps = 7;
+    for (bool workHadSettings : {true, false}) {
+        for (bool earlierCopy : {false, true}) {
+            for (int done = 0; done <= kSteps; ++done) {
+                for (bool halfWritten : {false, true}) {
+                    if (halfWritten && done >= 4) continue;  // only the copies are written
+                    if (earlierCopy && done >= 1) continue;  // the first step has replaced it
+                    SCOPED_TRACE(std::string(workHadSettings ? "" : "no settings in the working directory, ") +
+                                 (earlierCopy ? "a copy of an earlier install, " : "") + "steps done: " +
+                                 std::to_string(done) + (halfWritten ? ", the next one half written" : ""));
+                    Package p(workHadSettings);
+                    const fs::path install = p.work.path() / "install";
+                    fs::create_directories(install / "bin");
+                    fs::create_directories(install / "SetPar");
+                    const fs::path previous = p.work.path() / "setpar.previous";
+                    const std::vector<fs::path> copies = {p.dataDir + "setpar", p.work.path() / "setpar",
+                                                          install / "SetPar" / "setpar"};
+                    if (earlierCopy) zeltest::write_bytes(previous, older);
+                    if (done >= 1) zeltest::write_bytes(previous, old);
+                    for (std::size_t i = 0; i < copies.size(); ++i) {
+                        if (static_cast<int>(i) + 2 <= done)
+                            zeltest::write_bytes(copies[i], fresh);
+                        else if (i != 1 || workHadSettings)
+                            zeltest::write_bytes(copies[i], old);
+                    }
+                    if (halfWritten) {
+                        const fs::path next = done == 0 ? previous : copies[static_cast<std::size_t>(done - 1)];
+                        zeltest::write_bytes(next.string() + (done == 1 ? ".new1" : ".new"),
+                                             std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 500));
+                    }
+                    if (done < 5) zeltest::write_text(p.dataDir + "_elemdat", "cache");
+                    if (done < 6) zeltest::write_text(p.dataDir + "_elemtxt", "cache");
+                    if (done < 7) zeltest::write_bytes(p.dataDir + "setpar.new", fresh);
 
+                    Check r;
+                    r.check(p, (install / "bin").string() + "/");
+                    EXPECT_TRUE(r.ok);
+                    EXPECT_TRUE(r.texts().empty()) << r.texts()[0];
+                    for (const fs::path& copy : copies) EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
+                    EXPECT_EQ(zeltest::read_bytes(previous), old);
+                    EXPECT_FALSE(fs::exists(p.dataDir + "setpar.new"));
+                    EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+                    EXPECT_FALSE(fs::exists(p.dataDir + "_elemtxt"));
+                }
+            }
+        }
+    }
+}
+
+// Stops where the count of write steps reaches stopAt (the process ends
+// there, as when it is killed).
+int writeStepsSeen = 0;
+int stopAtWriteStep = -1;
+void countOrStop(fw::WriteStep) {
+    if (writeStepsSeen++ == stopAtWriteStep) ::_exit(0);
+}
+
+// The same with the process stopped for real at each step of each write of
+// the install: the delivered file under a name in other letters, as a user
+// may name it, and no file but it that the next start could take for a
+// delivered file (the new files the writes make beside the copies go by
+// names of their own); every copy whole, old or new; the next start finishes
+// the install and keeps the settings in use before it.
+TEST(StartupCheck, AnInstallKilledAtAnyWriteStepIsFinishedByTheNextStart) {
+    const auto old = zeltest::settings_bytes(0, 'o');
+    const auto fresh = sound_settings(2);
+    auto deliveredNames = [](const std::string& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+            if (n == "setpar.new") names.push_back(e.path().filename().string());
+        }
+        return names;
+    };
+    for (int stop = 0;; ++stop) {
+        SCOPED_TRACE("stopped at write step " + std::to_string(stop));
+        Package p;
+        const fs::path install = p.work.path() / "install";
+        fs::create_directories(install / "bin");
+        fs::create_directories(install / "SetPar");
+        const std::vector<fs::path> copies = {p.dataDir + "setpar", p.work.path() / "setpar",
+                                              install / "SetPar" / "setpar"};
+        for (const fs::path& copy : copies) zeltest::write_bytes(copy, old);
+        zeltest::write_bytes(p.dataDir + "Setpar.NEW", fresh);
+        zeltest::write_text(p.dataDir + "_elemdat", "cache");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            writeStepsSeen = 0;
+            stopAtWriteStep = stop;
+            fw::set_write_step_hook(countOrStop);
             Check r;
             r.check(p, (install / "bin").string() + "/");
-            EXPECT_TRUE(r.ok);
-            EXPECT_TRUE(r.texts().empty()) << r.texts()[0];
-            for (const fs::path& copy : copies) EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
-            EXPECT_FALSE(fs::exists(p.dataDir + "setpar.new"));
-            EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
-            EXPECT_FALSE(fs::exists(p.dataDir + "_elemtxt"));
+            ::_exit(r.ok ? 1 : 2);  // not stopped: every step was done
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool stopped = WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(stopped || WEXITSTATUS(status) == 1);
+        if (stopped) {
+            const std::vector<std::string> delivered = deliveredNames(p.dataDir);
+            ASSERT_EQ(delivered.size(), 1u);
+            EXPECT_EQ(zeltest::read_bytes(p.dataDir + delivered[0]), fresh);
+            for (const fs::path& copy : copies) {
+                const auto b = zeltest::read_bytes(copy);
+                EXPECT_TRUE(b == fresh || b == old) << copy;
+            }
+            if (fs::exists("setpar.previous")) EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
+            EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
+            Check again;
+            again.check(p, (install / "bin").string() + "/");
+            EXPECT_TRUE(again.ok);
+            EXPECT_TRUE(again.texts().empty()) << again.texts()[0];
+        }
+        for (const fs::path& copy : copies) EXPECT_EQ(zeltest::read_bytes(copy), fresh) << copy;
+        EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
+        EXPECT_TRUE(deliveredNames(p.dataDir).empty());
+        EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+        if (!stopped) {
+            EXPECT_GE(stop, 4 * 4);  // four writes of four steps each
+            break;
         }
     }
 }
@@ -607,6 +734,20 @@ struct LinkedPackage {
     }
 };
 
+// The start-up check of the program started in pkg's work/ through its
+// links (the shell's $PWD set by the caller): the context it set up.
+zelvo::AppContext startInWork(const LinkedPackage& pkg) {
+    fs::current_path(pkg.work);
+    zeltest::FakeLibrary lib;
+    lib.observatoryList = pkg.el + "observa1.dat";
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService use(boxes);
+    zelvo::AppContext ctx;
+    EXPECT_TRUE(zelvo::runStartupCheck(ctx, lib, "/opt/zelvo/bin/"));
+    EXPECT_TRUE(boxes.shown.empty());
+    return ctx;
+}
+
 // The working directory is named as the user named it: through the
 // package's links when the shell's $PWD names the directory the program
 // stands in, else by its physical path.
@@ -642,16 +783,8 @@ TEST(WorkingDirectory, IsNamedThroughTheLinksTheUserWentThrough) {
 // program started in.
 TEST(WorkingDirectory, TheProgramFollowsThePackageInPlace) {
     LinkedPackage pkg;
-    fs::current_path(pkg.work);
     ScopedPwd pwd(pkg.work);
-    zeltest::FakeLibrary lib;
-    lib.observatoryList = pkg.el + "observa1.dat";
-    fw::ScriptedMessageService boxes;
-    zelvo::AppContext ctx;
-    {
-        fw::ScopedMessageService use(boxes);
-        ASSERT_TRUE(zelvo::runStartupCheck(ctx, lib, "/opt/zelvo/bin/"));
-    }
+    const zelvo::AppContext ctx = startInWork(pkg);
     EXPECT_EQ(ctx.WorkDir, pkg.work + "/");
     EXPECT_EQ(ctx.DataDir, pkg.el);
     fw::FileDialogRequest open;
@@ -672,6 +805,74 @@ TEST(WorkingDirectory, TheProgramFollowsThePackageInPlace) {
     EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "saved.txt"));
     EXPECT_EQ(fw::current_directory(), pkg.work);
     EXPECT_EQ(fw::from_current_directory("saved.txt"), pkg.work + "/saved.txt");
+}
+
+// A document the user saves: File|Save As through the program's Qt file
+// dialog, the name typed as a user types it.
+struct NotesDocument : fw::LineDocument {
+    bool savable() const override { return true; }
+};
+
+// Saves doc through the Qt save dialog under a name typed into it; the
+// directory the dialog opened in.
+std::string saveThroughTheDialog(NotesDocument& doc, const std::string& typed) {
+    std::string seen;
+    QTimer::singleShot(0, [&seen, typed] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) return;
+        seen = dlg->directory().absolutePath().toStdString();
+        dlg->selectFile(QString::fromStdString(typed));
+        static_cast<QDialog*>(dlg)->accept();  // the dialog's Save button
+    });
+    EXPECT_TRUE(doc.doSaveAs());
+    return seen;
+}
+
+// A rebuild that finds the old package busy (a program writing into its
+// work/) puts the new package behind the links and leaves the old one in
+// place, for the user to remove. The program started through the links is
+// still in the old directory, which still exists: its working directory,
+// its file dialogs and what it saves go to the new package, never to the
+// old one's hidden path; the next return to its working directory (before
+// every task) takes "." there too.
+TEST(WorkingDirectory, ARebuildThatLeavesTheOldPackageSendsSavesToTheNewOne) {
+    LinkedPackage pkg;
+    ScopedPwd pwd(pkg.work);
+    const zelvo::AppContext ctx = startInWork(pkg);
+    ASSERT_EQ(ctx.WorkDir, pkg.work + "/");
+
+    pkg.build("B");  // the old package stays beside it
+    ASSERT_TRUE(fs::is_directory(pkg.place("A") / "work"));
+    ASSERT_EQ(fs::canonical("."), fs::canonical(pkg.place("A") / "work"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+    EXPECT_EQ(fw::from_current_directory("notes.txt"), pkg.work + "/notes.txt");
+    EXPECT_EQ(dialogDirectory(fw::FileDialogRequest{}), pkg.work);
+
+    NotesDocument doc;
+    doc.lines = {"kept"};
+    fw::ScriptedMessageService boxes;
+    {
+        fw::ScopedMessageService use(boxes);
+        EXPECT_EQ(saveThroughTheDialog(doc, "notes.txt"), pkg.work);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(zeltest::read_bytes(pkg.place("B") / "work" / "notes.txt"),
+              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\r', '\n'}));
+    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "notes.txt"));
+    EXPECT_EQ(doc.pathName().find(".package."), std::string::npos) << doc.pathName();
+
+    // Back to the working directory: relative names reach the new package.
+    zelvo::restore_work_dir(ctx.WorkDir);
+    EXPECT_EQ(fs::canonical("."), fs::canonical(pkg.place("B") / "work"));
+    EXPECT_TRUE(fw::write_file("result.txt", std::string_view("new")));
+    EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "result.txt"));
+    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "result.txt"));
+    EXPECT_EQ(fw::current_directory(), pkg.work);
+
+    // Moved elsewhere by other means than the program's own change of
+    // directory, the process is named where it stands.
+    fs::current_path(pkg.place("A") / "work");
+    EXPECT_EQ(fw::current_directory(), fs::canonical(pkg.place("A") / "work").string());
 }
 
 #ifdef ZELVO_PROGRAM

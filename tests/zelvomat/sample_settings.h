@@ -25,7 +25,9 @@ inline zelvomat::PackageSettings sample_settings(const std::string& data_dir) {
     s.opp_counts = {10, 20, 30, 40, 50};
     s.element_values = {1, 2, 3, 4, 5};
     s.slope_count = 9;
+    s.perturbers[0] = {1.5, 1.3, 1.4, 0.18, 0.08, 0.0037};
     s.perturbers[1] = {0.1, 0.2, 0.3, 0.4, 0.05, 0.004};
+    s.perturbers[2] = {2.6, 2.6, 1.8, 0.12, 0.09, 0.0047};
     s.comet_edition = 1;
     s.empeph_list[0] = 4;
     s.empeph_list[45] = 99;

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/destate.h"
 #include "core/elemcache.h"
 #include "core/setpar.h"
 #include "io/bytes.h"
 #include "sample_settings.h"
+#include "small_package.h"
 #include "support.h"
 #include "tasks/libstate.h"
 #include "zelvomat/zelvomat.h"
@@ -188,4 +192,116 @@ TEST(SetpathRecords, RefusesWhatItCannotStore) {
     std::filesystem::remove("setpath");
     setpat();
     EXPECT_GT(errmsg(nullptr, 0), 0);
+}
+
+namespace {
+
+std::vector<std::uint8_t> settings_file(const PackageSettings& s) {
+    auto bytes = encode_settings(s);
+    EXPECT_TRUE(bytes.ok()) << bytes.message();
+    return bytes.ok() ? *bytes : std::vector<std::uint8_t>();
+}
+
+// The message of check_settings for a delivered file ("" when it passes).
+std::string delivered_check(const std::vector<std::uint8_t>& bytes) {
+    const Status s = check_settings(io::Bytes(bytes), "/pkg/el/setpar.new");
+    return s ? std::string() : s.message();
+}
+
+}  // namespace
+
+// A delivered settings file holds what every package holds: what a crash
+// can leave of one (a file of zeros, or its start followed by zeros) and a
+// file cut short are refused, a record that a package may leave at zero or
+// blank is not.
+TEST(DeliveredSettings, WhatEveryPackageHoldsIsThere) {
+    const PackageSettings sample = zeltest::sample_settings("/pkg/el/");
+    const auto sound = settings_file(sample);
+    auto with = [&sample](void (*change)(PackageSettings&)) {
+        PackageSettings s = sample;
+        change(s);
+        return settings_file(s);
+    };
+    auto zeros_from = [](std::vector<std::uint8_t> b, std::size_t from) {
+        std::fill(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), 0);
+        return b;
+    };
+    const std::string damaged = "The settings file \"/pkg/el/setpar.new\" is damaged: ";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;  // empty: sound
+    } cases[] = {
+        {"sound", sound, ""},
+        {"the comets edition", with([](PackageSettings& s) { s.comet_edition = 1; }), ""},
+        {"the minor planets edition", with([](PackageSettings& s) { s.comet_edition = 0; }), ""},
+        {"no temporary directory", with([](PackageSettings& s) { s.temp_dir.clear(); }), ""},
+        {"an empty special list", with([](PackageSettings& s) { s.params.special = 0; }), ""},
+        {"a year without oppositions", with([](PackageSettings& s) { s.opp_counts[4] = 0; }), ""},
+        {"no slope parameters", with([](PackageSettings& s) { s.slope_count = 0; }), ""},
+        {"no extra records", with([](PackageSettings& s) { s.empeph_list.fill(0); }), ""},
+        {"1120 zero bytes", std::vector<std::uint8_t>(14 * 80, 0), "record 3 holds no path"},
+        {"400 bytes followed by zeros", zeros_from(sound, 400), "record 6 gives no catalogue epoch"},
+        {"800 bytes followed by zeros", zeros_from(sound, 800),
+         "record 11 holds no elements of a perturbing minor planet: its mean motion is 0 radians per day"},
+        {"400 bytes", std::vector<std::uint8_t>(sound.begin(), sound.begin() + 400), "it has fewer than 14 records"},
+        {"800 bytes", std::vector<std::uint8_t>(sound.begin(), sound.begin() + 800), "it has fewer than 14 records"},
+        {"1119 bytes", std::vector<std::uint8_t>(sound.begin(), sound.end() - 1), "it has fewer than 14 records"},
+        {"no ephemeris path", with([](PackageSettings& s) { s.ephemeris_path.clear(); }), "record 3 holds no path"},
+        {"no data directory", with([](PackageSettings& s) { s.data_dir.clear(); }), "record 4 holds no path"},
+        {"no catalogue epoch", with([](PackageSettings& s) { s.params.catalogue_epoch = 0; }),
+         "record 6 gives no catalogue epoch"},
+        {"no objects", with([](PackageSettings& s) { s.params.objects = s.params.numbered = 0; }),
+         "record 6 counts no objects"},
+        {"no span of the planetary ephemeris file",
+         with([](PackageSettings& s) { s.params.eph_first_jd = s.params.eph_last_jd = 0; }),
+         "record 6 gives no span of the planetary ephemeris file"},
+        {"no package years", with([](PackageSettings& s) { s.params.first_year = s.params.last_year = 0; }),
+         "record 6 gives no package years"},
+        {"the third perturbing minor planet missing", with([](PackageSettings& s) { s.perturbers[2].fill(0); }),
+         "record 13 holds no elements of a perturbing minor planet: its mean motion is 0 radians per day"},
+        {"a perturbing minor planet that does not move", with([](PackageSettings& s) { s.perturbers[0][5] = 1e-300; }),
+         "record 11 holds no elements of a perturbing minor planet: its mean motion is 1e-300 radians per day"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(delivered_check(c.bytes), c.reason.empty() ? std::string() : damaged + c.reason + ".");
+    }
+}
+
+// The settings files the builder makes, of each edition the tests build
+// (minor planets, comets, a catalogue in the MPCORB format; each skipped
+// when it cannot be built here), pass; each of them cut short, or followed
+// by zeros from any byte on, is refused, but where the zeros leave it as
+// it was or take only the edition flag of record 14 (the one value a
+// package may hold as zero that a file of zeros cannot be told from).
+TEST(DeliveredSettings, TheBuildersFilesPassAndTheirDamagedCopiesDoNot) {
+    struct Package {
+        const char* what;
+        std::filesystem::path dir;
+    } packages[] = {{"minor planets", zeltest::small_package()},
+                    {"comets", zeltest::small_comet_package()},
+                    {"MPCORB format", zeltest::small_neo_package()}};
+    int checked = 0;
+    for (const Package& p : packages) {
+        SCOPED_TRACE(p.what);
+        if (p.dir.empty()) continue;
+        ++checked;
+        const auto sound = zeltest::read_bytes(p.dir / "work" / "setpar");
+        ASSERT_EQ(sound.size(), 14u * 80u);
+        EXPECT_EQ(delivered_check(sound), "");
+        constexpr std::size_t kEditionFlag = 13 * 80;
+        for (std::size_t cut = 0; cut < sound.size(); ++cut) {
+            std::vector<std::uint8_t> torn = sound;
+            std::fill(torn.begin() + static_cast<std::ptrdiff_t>(cut), torn.end(), 0);
+            std::vector<std::uint8_t> flagKept = torn;
+            flagKept[kEditionFlag] = sound[kEditionFlag];
+            if (flagKept != sound) {
+                EXPECT_NE(delivered_check(torn), "") << "zeros from byte " << cut;
+            }
+            EXPECT_NE(delivered_check(std::vector<std::uint8_t>(sound.begin(), sound.begin() + cut)), "")
+                << cut << " bytes";
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "no package can be built here";
 }

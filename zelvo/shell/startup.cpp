@@ -1,9 +1,11 @@
 #include "zelvo/shell/startup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -116,18 +118,42 @@ void removeQuietly(const std::string& path) {
 
 enum class Delivery { None, Installed, Refused, Failed };
 
+// A delivered file found under a name in other letters ("Setpar.NEW") takes
+// the name "setpar.new" before anything is written: the write of the data
+// directory's copy makes its new file beside that copy as "setpar.new" while
+// no file has that name, and a stop would leave it for the next start to
+// take for a delivered file. The name of the file found; it stays when the
+// system refuses the rename or a file of the name is there.
+std::string deliveredUnderItsName(const std::string& dataDir, const std::string& delivered) {
+    const std::string exact = dataDir + std::string(files::kSettingsDelivered);
+    if (delivered == exact || ::renameat2(AT_FDCWD, delivered.c_str(), AT_FDCWD, exact.c_str(), RENAME_NOREPLACE) != 0)
+        return delivered;
+    // The new name reaches the disk before any copy is written.
+    const int dir = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return exact;
+}
+
 // A settings file delivered into the data directory (delivered) takes the
 // place of the settings in use: its bytes, checked as the readers of the
-// settings check them, are written whole beside each copy and put in its
-// place (the data directory's, installed; the working directory's; the
-// installation's beside the program, when it has that folder); then the
-// element caches of the old settings go, and last the delivered file. A stop
-// at any step leaves every copy whole, old or new, and the delivered file in
-// place for the next start, which installs it again. A delivered file that
-// cannot be read or is damaged is refused with its reason and kept, and the
-// start goes on with the settings in use; a copy that cannot be written
-// stops the start, the delivered file kept.
-Delivery installDelivered(const AppContext& ctx, const std::string& programDir, const std::string& delivered,
+// settings check them and for what every package holds, are written whole
+// beside each copy and put in its place. First the settings in use (the
+// working directory's, or else the data directory's) are kept as
+// "setpar.previous" in the working directory, for the user to go back to,
+// until the next install; then come the copies (the data directory's,
+// installed; the working directory's; the installation's beside the
+// program, when it has that folder); then the element caches of the old
+// settings go, and last the delivered file. A stop at any step leaves every
+// copy whole, old or new, and the delivered file in place for the next
+// start, which installs it again: finding the working directory's settings
+// already the new ones, it keeps the copy of the old ones the first attempt
+// made. A delivered file that cannot be read or is damaged is refused with
+// its reason and kept, and the start goes on with the settings in use; a
+// copy that cannot be written stops the start, the delivered file kept.
+Delivery installDelivered(const AppContext& ctx, const std::string& programDir, std::string delivered,
                           const std::string& installed) {
     const std::string refused =
         "\nThe settings in use are kept, and so is the new file: replace it with a sound copy or delete it.";
@@ -143,12 +169,24 @@ Delivery installDelivered(const AppContext& ctx, const std::string& programDir, 
         fw::message(s.message() + refused);
         return Delivery::Refused;
     }
+    delivered = deliveredUnderItsName(ctx.DataDir, delivered);
     const std::string kept = "\nThe new settings file " + delivered + " is kept for the next start.";
+    const std::string inUse = ctx.WorkDir + std::string(files::kSettings);
+    const std::string old = readable(inUse) ? inUse : readable(installed) ? installed : std::string();
+    if (!old.empty()) {
+        const fw::ReadResult oldBytes = fw::read_file(old, fw::kMaxSettingsFileBytes);
+        if (!oldBytes) {
+            fw::message(oldBytes.error + kept);
+            return Delivery::Failed;
+        }
+        if (oldBytes.bytes != read.bytes &&
+            !installCopy(ctx.WorkDir + std::string(files::kSettingsPrevious), oldBytes.bytes, kept))
+            return Delivery::Failed;
+    }
     const fs::path parent = fs::path(programDir).parent_path().parent_path();
     const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
     std::error_code ec;
-    if (!installCopy(installed, read.bytes, kept) ||
-        !installCopy(ctx.WorkDir + std::string(files::kSettings), read.bytes, kept) ||
+    if (!installCopy(installed, read.bytes, kept) || !installCopy(inUse, read.bytes, kept) ||
         (!installDir.empty() && fs::is_directory(installDir, ec) &&
          !installCopy((installDir / std::string(files::kSettings)).string(), read.bytes, kept)))
         return Delivery::Failed;

@@ -101,7 +101,13 @@ Result<PackageSettings> decode_settings(io::Bytes bytes);
 // records: all 14 records, the path records 3, 4 and 5 text, record 6 and
 // record 7 as check_params and check_opposition_counts, the slope-list
 // length of record 9 not negative and the perturbing minor planets' elements
-// of records 11 to 13 numbers. The message names file.
+// of records 11 to 13 numbers. Besides, what every package holds is there,
+// not zeros or blanks (a file cut short and filled up with zeros lacks it):
+// the ephemeris path and the data directory (records 3, 4), a catalogue
+// epoch, objects, the span of the planetary ephemeris file and the package
+// years (record 6), and for each perturbing minor planet a mean motion of
+// one turn round the Sun in less than ten thousand years (records 11 to
+// 13). The message names file.
 Status check_settings(io::Bytes bytes, std::string_view file);
 
 // Digested copy of record 6 (filled by in_par and by the task drivers).

@@ -1,7 +1,9 @@
 // The layout of "setpar": its records encoded and decoded, record 6 checked.
 // Keeps no state: the main program takes these objects too.
 #include <cmath>
+#include <cstdio>
 
+#include "core/constants.h"
 #include "core/setpar.h"
 #include "io/fields.h"
 #include "io/files.h"
@@ -147,6 +149,43 @@ Result<PackageSettings> decode_settings(io::Bytes bytes) {
     return s;
 }
 
+namespace {
+
+// The values every package holds, of which a file that lost its bytes (cut
+// short and filled up with zeros, as a crash while it was written can leave
+// it) holds zeros or blanks: the ephemeris path and the data directory
+// (records 3, 4), a catalogue epoch, objects in the catalogue, the span of
+// the planetary ephemeris file and the package years (record 6), and the
+// three perturbing minor planets (records 11 to 13), each with its mean
+// motion.
+Status package_status(const PackageSettings& s, std::string_view file) {
+    auto damaged = [file](int record, const std::string& why) {
+        return damaged_file(file, "record " + std::to_string(record) + " " + why);
+    };
+    if (s.ephemeris_path.empty()) return damaged(kRecEphemerisPath, "holds no path");
+    if (s.data_dir.empty()) return damaged(kRecDataDir, "holds no path");
+    const PackageParams& p = s.params;
+    if (p.catalogue_epoch == 0.0) return damaged(kRecParams, "gives no catalogue epoch");
+    if (p.objects == 0) return damaged(kRecParams, "counts no objects");
+    if (p.eph_first_jd == 0.0 && p.eph_last_jd == 0.0)
+        return damaged(kRecParams, "gives no span of the planetary ephemeris file");
+    if (p.first_year == 0 && p.last_year == 0) return damaged(kRecParams, "gives no package years");
+    // A perturbing minor planet goes round the Sun in less than ten
+    // thousand years.
+    constexpr double kLeastMeanMotion = kTwoPi / (10000.0 * 365.25);
+    for (std::size_t k = 0; k < s.perturbers.size(); ++k)
+        if (const double n = s.perturbers[k][5]; !(n > kLeastMeanMotion)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.6g", n);
+            return damaged(kRecPerturber1 + static_cast<int>(k),
+                           "holds no elements of a perturbing minor planet: its mean motion is " + std::string(text) +
+                               " radians per day");
+        }
+    return ok_status();
+}
+
+}  // namespace
+
 Status check_settings(io::Bytes bytes, std::string_view file) {
     if (bytes.size() < kRecordCount * kRecordLength)
         return damaged_file(file, "it has fewer than " + std::to_string(kRecordCount) + " records");
@@ -173,7 +212,7 @@ Status check_settings(io::Bytes bytes, std::string_view file) {
             if (!std::isfinite(v))
                 return damaged_file(file, "record " + std::to_string(kRecPerturber1 + static_cast<int>(k)) +
                                               " holds elements of a perturbing minor planet that are not numbers");
-    return ok_status();
+    return package_status(s, file);
 }
 
 }  // namespace zelvomat

@@ -121,6 +121,9 @@ inline constexpr std::string_view kWriteProbe = ".zelvo-write-test.";
 // Beside the program's directory: the installation's copy of the settings.
 inline constexpr std::string_view kInstallSettingsDir = "SetPar/";
 
+// Working directory: the settings in use before the last install of a
+// delivered settings file, kept for the user to go back to.
+inline constexpr std::string_view kSettingsPrevious = "setpar.previous";
 // Working directory: task files that the main program writes or opens.
 inline constexpr std::string_view kOcConfig = "OC1.cfg";        // O-C data type and separation conditions, 41 bytes
 inline constexpr std::string_view kOcInput = "input.oc1";       // O-C observation lines, 80 columns and CR LF
