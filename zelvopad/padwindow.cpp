@@ -312,6 +312,7 @@ void PadWindow::showDocument(TextFile file, const QString& path, std::optional<F
     file_ = std::move(file);
     path_ = path;
     stamp_ = stamp;
+    goneTold_ = false;
     // The text goes in a piece at a time, so that it is not held whole a
     // second time while the editor takes it; as one step that cannot be
     // undone, as setPlainText does.
@@ -365,7 +366,20 @@ bool PadWindow::loadFile(const QString& path) {
 void PadWindow::checkDisk() {
     if (askingDisk_ || path_.isEmpty() || !stamp_) return;
     const std::optional<FileStamp> now = file_stamp(path_);
-    if (!now || *now == *stamp_) return;
+    if (!now) {
+        // Gone: said once; the save asks before it writes the file again.
+        if (goneTold_) return;
+        goneTold_ = true;
+        askingDisk_ = true;
+        fw::message(utf8(QStringLiteral("The file %1 is no longer there: another program deleted or moved it.\nThe "
+                                        "text shown here is kept; saving it writes the file again.")
+                             .arg(path_)),
+                    fw::Buttons::Ok, fw::Icon::Warning);
+        askingDisk_ = false;
+        return;
+    }
+    goneTold_ = false;
+    if (*now == *stamp_) return;
     askingDisk_ = true;
     const QString question = isModified()
                                  ? QStringLiteral(
@@ -432,13 +446,17 @@ bool PadWindow::saveAs() {
 }
 
 bool PadWindow::writeTo(const QString& path) {
-    // Another program's change of the file is not lost unasked.
+    // Another program's change of the file is not lost unasked, and a file
+    // it deleted or moved away is not written again unasked.
     if (path == path_ && stamp_) {
         const std::optional<FileStamp> now = file_stamp(path);
-        if (now && *now != *stamp_ &&
-            fw::message(
-                utf8(QStringLiteral("The file %1 has been changed by another program.\nOverwrite it?").arg(path)),
-                fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
+        const QString question =
+            !now ? QStringLiteral(
+                       "The file %1 is no longer there: another program deleted or moved it.\nSave the "
+                       "text shown here as %1 again?")
+                 : QStringLiteral("The file %1 has been changed by another program.\nOverwrite it?");
+        if ((!now || *now != *stamp_) &&
+            fw::message(utf8(question.arg(path)), fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
             return false;
     }
     // A large text is saved with a progress dialog, the window repainted
@@ -478,6 +496,7 @@ bool PadWindow::writeTo(const QString& path) {
     file_ = TextFile(std::move(out.bytes));
     path_ = path;
     stamp_ = file_stamp(path);
+    goneTold_ = false;
     editor_->document()->setModified(false);
     recent_.add(path_);
     recent_.save(settings_);

@@ -57,7 +57,8 @@ public:
     bool open();
     bool openFile(const QString& path);
     // Save asks before it overwrites a file that another program changed
-    // since it was opened or saved here.
+    // since it was opened or saved here, and before it writes again a file
+    // that another program deleted or moved away.
     bool save();
     bool saveAs();
     // Asks whether to save a modified text first; false on Cancel or when
@@ -97,7 +98,8 @@ public:
 
     // Asks whether to read the file again when another program changed it
     // since it was opened or saved here (or since the user chose to keep
-    // the text shown); done whenever the editor gets the focus back.
+    // the text shown), and says once that it is gone when another program
+    // deleted or moved it; done whenever the editor gets the focus back.
     void checkDisk();
 
 protected:
@@ -124,6 +126,7 @@ private:
     QString path_;
     std::optional<FileStamp> stamp_;  // the file as it was read or written here
     bool askingDisk_ = false;
+    bool goneTold_ = false;  // the user was told that the file is gone
     RecentFiles recent_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;

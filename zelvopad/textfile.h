@@ -81,10 +81,13 @@ private:
 };
 
 // What a file on disk is now, to notice another program's change: its size,
-// modification time and identity. Nothing when there is no such file.
+// modification time, change time (which every write and every change of
+// the file's other properties sets, also where the modification time is
+// set back) and identity. Nothing when there is no such file.
 struct FileStamp {
     std::uint64_t size = 0, device = 0, inode = 0;
     std::int64_t seconds = 0, nanoseconds = 0;
+    std::int64_t changeSeconds = 0, changeNanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> file_stamp(const QString& path);
