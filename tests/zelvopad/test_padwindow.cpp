@@ -19,6 +19,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -566,6 +567,30 @@ TEST(PadFiles, AFileDeletedMeanwhileIsToldOnceAndWrittenAgainOnlyWhenAsked) {
     change_file(path, Change::Deleted);
     focus_back();
     EXPECT_EQ(pad.boxes.shown.size(), 3u);
+}
+
+// The largest file the editor opens follows the computer's memory: today's
+// catalogue of minor planets (303 MB) opens on a computer of 2 GB, twice it
+// on one of 4 GB; never more than the text widget counts. A larger file is
+// refused with the limit before it is read, and the text shown stays.
+TEST(PadFiles, TheLargestFileFollowsTheMemory) {
+    constexpr std::uint64_t GB = 1000000000;
+    EXPECT_GE(zpad::text_file_limit(2 * GB).bytes, std::size_t{303000000});
+    EXPECT_GE(zpad::text_file_limit(4 * GB).bytes, std::size_t{606000000});
+    EXPECT_EQ(zpad::text_file_limit(64 * GB).bytes, std::size_t{1} << 30);
+    EXPECT_EQ(zpad::text_file_limit(256 << 20).bytes, std::size_t{64} << 20);
+
+    Pad pad;
+    const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");
+    ASSERT_TRUE(pad.window.loadFile(good));
+    const QString big = pad.file(QStringLiteral("MPCORB.DAT"), "00001    3.34  0.15 K2555 188.70269\r\n");
+    const fw::FileLimit limit = zpad::text_file_limit();
+    std::filesystem::resize_file(big.toStdString(), limit.bytes + 1);  // sparse: nothing to read
+    EXPECT_FALSE(pad.window.openFile(big));
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text, "Cannot open the file " + big.toStdString() + ".\n" + limit.refusal());
+    EXPECT_EQ(pad.window.path(), good);
+    EXPECT_EQ(pad.text(), QStringLiteral("kept\n"));
 }
 
 TEST(PadFind, FindReplaceAndReplaceAllInTheText) {
