@@ -34,37 +34,7 @@
 
 namespace {
 
-// A window with its own settings file, scripted message boxes and file
-// dialogs, in a temporary folder.
-struct Pad {
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("zelvopad.ini")), QSettings::IniFormat};
-    fw::ScriptedMessageService boxes;
-    fw::ScopedMessageService useBoxes{boxes};
-    fw::ScriptedFileDialogService files;
-    fw::ScopedFileDialogService useFiles{files};
-    zpad::PadWindow window{settings};
-
-    QString file(const QString& name, const std::string& bytes) {
-        const QString path = dir.filePath(name);
-        padtest::write_bytes(path, bytes);
-        return path;
-    }
-    QString text() const { return window.editor()->toPlainText(); }
-    // Types over the character at pos, as a user does.
-    void overtype(int pos, const QString& with) {
-        QTextCursor c = window.editor()->textCursor();
-        c.setPosition(pos);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, static_cast<int>(with.size()));
-        c.insertText(with);
-    }
-    void select(int from, int to) {
-        QTextCursor c = window.editor()->textCursor();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        window.editor()->setTextCursor(c);
-    }
-};
+using padtest::Pad;
 
 // Observation lines of 80 columns with Windows-1252 names, CR LF ends.
 std::string observation_file() {
