@@ -16,7 +16,7 @@
 //   length and synced, and the copy removed. Used for a file with other
 //   links, or one whose owner, group or attributes a new file cannot take
 //   (a file of the group that another user owns, or one an access control
-//   list lists the user in). A failure puts the copy's bytes back into the
+//   list lets the user write). A failure puts the copy's bytes back into the
 //   file; should that fail too, the copy stays beside it and the message
 //   names it.
 // What a stop at any moment (the program killed, the machine down) leaves:

@@ -46,7 +46,7 @@ std::string lines(const char* what, int n) {
 // that the next save writes whole, with nothing beside it.
 TEST(PadLeftovers, ASaveInPlaceStoppedAtEveryStep) {
     using S = fw::WriteStep;
-    const std::string old = lines("old", 4000);
+    const std::string old = lines("old", 1000);
     const std::string now = lines("new", 100);  // shorter: a stop leaves its start before the old text's end
     struct Case {
         S step;
