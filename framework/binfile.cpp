@@ -1,6 +1,9 @@
 #include "binfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,7 +76,7 @@ void step(WriteStep s) {
 int make_beside(const std::string& path, const char* suffix, mode_t mode, std::string& name) {
     for (int k = 0; k < 1000; ++k) {
         name = path + suffix + (k == 0 ? std::string() : std::to_string(k));
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             if (fd < 0) name.clear();
             return fd;
@@ -80,6 +84,34 @@ int make_beside(const std::string& path, const char* suffix, mode_t mode, std::s
     }
     name.clear();
     return -1;
+}
+
+// The mark of the files a save makes beside the old one (see binfile.h).
+constexpr const char* kMark = "user.zelvo.save";
+constexpr std::string_view kNewMark = "new";
+constexpr std::string_view kCopyMark = "copy";
+
+enum class Marked { Yes, Unsupported, Failed };
+
+// Marks the file fd with value; Unsupported where the file system keeps no
+// such attributes, Failed (errno set) when it keeps them and this one
+// could not be set.
+Marked set_mark(int fd, std::string_view value) {
+    if (::fsetxattr(fd, kMark, value.data(), value.size(), 0) == 0) return Marked::Yes;
+    return errno == ENOTSUP ? Marked::Unsupported : Marked::Failed;
+}
+
+enum class MarkRead { None, Unsupported, Has };
+
+MarkRead read_mark(int fd, std::string& value) {
+    char buf[64];
+    const ssize_t n = ::fgetxattr(fd, kMark, buf, sizeof buf);
+    if (n >= 0) {
+        value.assign(buf, static_cast<std::size_t>(n));
+        return MarkRead::Has;
+    }
+    // No mark, or one longer than any a save writes: not a save's.
+    return errno == ENOTSUP ? MarkRead::Unsupported : MarkRead::None;
 }
 
 // The names of a file's extended attributes (its access control list among
@@ -122,12 +154,15 @@ bool takes_over(int fd, const std::string& path, const struct stat& old) {
     std::vector<std::string> theirs, ours;
     if (!attribute_names(path, -1, theirs) || !attribute_names(path, fd, ours)) return false;
     // Attributes the new file has of its own (an access control list from
-    // the directory's default one) go.
+    // the directory's default one) go, except the save's mark; a mark the
+    // old file bears (a leftover renamed by hand) is not taken over.
     for (const std::string& name : ours)
-        if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && ::fremovexattr(fd, name.c_str()) != 0)
+        if (name != kMark && std::find(theirs.begin(), theirs.end(), name) == theirs.end() &&
+            ::fremovexattr(fd, name.c_str()) != 0)
             return false;
     std::vector<char> value;
     for (const std::string& name : theirs) {
+        if (name == kMark) continue;
         const ssize_t n = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (n < 0) return false;
         value.resize(static_cast<std::size_t>(n));
@@ -210,13 +245,17 @@ FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
         }
     }
     // A new file beside the old one, under a name no file has yet; only its
-    // owner may read it until it has the old file's permissions.
+    // owner may read it until it has the old file's permissions. It is
+    // locked and marked as this save's own until it takes the old one's
+    // place (where the file system keeps no marks it goes without).
     fd_ = make_beside(target_, ".new", existed_ ? 0600 : 0644, temp_);
     if (fd_ < 0) {
         const std::string why = errno == EEXIST ? std::string("too many files beside it") : reason();
         fail("No file can be made beside it (" + why + "); the file was left as it was.");
         return;
     }
+    (void)::flock(fd_, LOCK_EX);
+    (void)set_mark(fd_, kNewMark);
     step(WriteStep::NewFileMade);
     if (existed_ && !takes_over(fd_, target_, old)) {
         // The new file cannot be all the old one was: the old one is
@@ -234,26 +273,40 @@ void FileWriter::startInPlace() {
         fail(reason());
         return;
     }
-    const int copy = make_beside(target_, ".old", 0600, backup_);
-    if (copy < 0) {
-        const std::string why = errno == EEXIST ? std::string("too many files beside it") : reason();
+    (void)makeCopy();
+}
+
+// The copy beside the file, locked while this save runs, marked "copy"
+// while it is written and "copy N" once its N bytes are synced: a copy cut
+// short by a stop never passes for a whole one.
+bool FileWriter::makeCopy() {
+    const auto refuse = [this](const std::string& why) {
+        if (copy_ >= 0) {
+            ::unlink(backup_.c_str());
+            ::close(std::exchange(copy_, -1));
+        }
         backup_.clear();
         fail("No copy of it can be made beside it (" + why + "); the file was left as it was.");
-        return;
-    }
+        return false;
+    };
+    copy_ = make_beside(target_, ".old", 0600, backup_);
+    if (copy_ < 0) return refuse(errno == EEXIST ? std::string("too many files beside it") : reason());
+    (void)::flock(copy_, LOCK_EX);
+    const Marked marked = set_mark(copy_, kCopyMark);
+    if (marked == Marked::Failed) return refuse(reason());
     step(WriteStep::CopyMade);
-    const bool copied = copy_bytes(fd_, copy, false);
-    if (copied) step(WriteStep::CopyWritten);
-    const bool synced = copied && ::fsync(copy) == 0;
-    const std::string why = synced ? std::string() : reason();
-    ::close(copy);
-    if (!synced) {
-        ::unlink(backup_.c_str());
-        backup_.clear();
-        fail("No copy of it can be made beside it (" + why + "); the file was left as it was.");
-        return;
-    }
+    if (!copy_bytes(fd_, copy_, false)) return refuse(reason());
+    step(WriteStep::CopyWritten);
+    if (::fsync(copy_) != 0) return refuse(reason());
     step(WriteStep::CopySynced);
+    if (marked == Marked::Yes) {
+        struct stat st {};
+        if (::fstat(copy_, &st) != 0) return refuse(reason());
+        const std::string whole = std::string(kCopyMark) + " " + std::to_string(st.st_size);
+        if (set_mark(copy_, whole) != Marked::Yes || ::fsync(copy_) != 0) return refuse(reason());
+    }
+    step(WriteStep::CopyWhole);
+    return true;
 }
 
 FileWriter::~FileWriter() {
@@ -263,17 +316,16 @@ FileWriter::~FileWriter() {
         if (fd_ >= 0) ::close(fd_);
         if (!temp_.empty()) ::unlink(temp_.c_str());
     }
+    if (copy_ >= 0) ::close(copy_);
 }
 
 // Puts the copy's bytes back into the file and removes the copy; false (the
 // copy kept) when that failed.
 bool FileWriter::restore() {
-    const int copy = ::open(backup_.c_str(), O_RDONLY | O_CLOEXEC);
-    bool back = copy >= 0 && copy_bytes(copy, fd_, true);
-    if (copy >= 0) ::close(copy);
-    back = back && ::fsync(fd_) == 0;
+    const bool back = copy_bytes(copy_, fd_, true) && ::fsync(fd_) == 0;
     ::close(std::exchange(fd_, -1));
     if (back) ::unlink(backup_.c_str());
+    ::close(std::exchange(copy_, -1));
     return back;
 }
 
@@ -325,6 +377,7 @@ WriteStatus FileWriter::commit() {
         ::close(std::exchange(fd_, -1));
         ::unlink(backup_.c_str());
         backup_.clear();
+        ::close(std::exchange(copy_, -1));
         step(WriteStep::CopyRemoved);
         sync_directory(target_);
         return status_;
@@ -335,6 +388,11 @@ WriteStatus FileWriter::commit() {
         return status_;
     }
     step(WriteStep::NewFileSynced);
+    // The file in the old one's place bears no mark.
+    if (::fremovexattr(fd_, kMark) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        fail(reason());
+        return status_;
+    }
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail(reason());
@@ -367,6 +425,150 @@ bool write_file_or_warn(const std::string& path, std::string_view bytes) {
 
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
     return static_cast<bool>(write_file(path, bytes));
+}
+
+// ---- What a stopped save left beside a file ------------------------------------
+
+namespace {
+
+bool is_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The file fd (at path), as a save's leftover: isNew for a name of the new
+// file's (NAME.new...), else a copy's (NAME.old...); plainOld for NAME.old
+// itself, the one name looked at where no marks are kept. Nothing when it
+// is none: another kind of file, a file of more than one name, no mark or
+// another one.
+std::optional<LeftFile> examine(int fd, const std::string& path, bool isNew, bool plainOld) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return std::nullopt;
+    LeftFile f;
+    f.path = path;
+    f.size = static_cast<std::uint64_t>(st.st_size);
+    f.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    f.device = static_cast<std::uint64_t>(st.st_dev);
+    f.inode = static_cast<std::uint64_t>(st.st_ino);
+    std::string mark;
+    switch (read_mark(fd, mark)) {
+        case MarkRead::None:
+            return std::nullopt;
+        case MarkRead::Unsupported:
+            if (!plainOld) return std::nullopt;
+            f.kind = LeftFile::Kind::Unmarked;
+            return f;
+        case MarkRead::Has:
+            break;
+    }
+    if (isNew) {
+        if (mark != kNewMark) return std::nullopt;
+        f.kind = LeftFile::Kind::NewFile;
+        return f;
+    }
+    if (mark == kCopyMark) {
+        f.kind = LeftFile::Kind::PartialCopy;
+        return f;
+    }
+    const std::string_view whole = std::string_view(mark).substr(std::min(mark.size(), kCopyMark.size() + 1));
+    if (mark.rfind(std::string(kCopyMark) + " ", 0) != 0 || whole.empty() || whole.size() > 19 || !is_digits(whole))
+        return std::nullopt;
+    f.length = std::stoull(std::string(whole));
+    f.kind = f.size == f.length ? LeftFile::Kind::WholeCopy : LeftFile::Kind::DamagedCopy;
+    return f;
+}
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+int open_left(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }
+
+// True when fd (locked by the caller) is still the leftover found before,
+// under its name.
+bool still_there(int fd, const LeftFile& left) {
+    const std::optional<LeftFile> now =
+        examine(fd, left.path, left.kind == LeftFile::Kind::NewFile, left.kind == LeftFile::Kind::Unmarked);
+    struct stat named {};
+    return now && now->kind == left.kind && now->device == left.device && now->inode == left.inode &&
+           now->size == left.size && ::lstat(left.path.c_str(), &named) == 0 &&
+           static_cast<std::uint64_t>(named.st_ino) == left.inode &&
+           static_cast<std::uint64_t>(named.st_dev) == left.device;
+}
+
+}  // namespace
+
+std::vector<LeftFile> files_left_beside(const std::string& path) {
+    std::vector<LeftFile> out;
+    if (path.empty()) return out;
+    const std::string target = link_target(path);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string prefix = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = target.substr(prefix.size());
+    if (base.empty()) return out;
+    DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (dir == nullptr) return out;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() < base.size() + 4 || name.substr(0, base.size()) != base) continue;
+        const std::string_view suffix = name.substr(base.size(), 4);
+        const bool isNew = suffix == ".new";
+        if ((!isNew && suffix != ".old") || !is_digits(name.substr(base.size() + 4))) continue;
+        const std::string full = prefix + std::string(name);
+        const Fd fd{open_left(full)};
+        // A save running now holds its files locked.
+        if (fd.fd < 0 || ::flock(fd.fd, LOCK_SH | LOCK_NB) != 0) continue;
+        if (std::optional<LeftFile> f = examine(fd.fd, full, isNew, name.size() == base.size() + 4))
+            out.push_back(std::move(*f));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const LeftFile& a, const LeftFile& b) {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.path < b.path;
+    });
+    return out;
+}
+
+bool remove_left_file(const LeftFile& left) {
+    if (left.kind == LeftFile::Kind::DamagedCopy || left.kind == LeftFile::Kind::Unmarked) return false;
+    const Fd fd{open_left(left.path)};
+    if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 || !still_there(fd.fd, left)) return false;
+    if (::unlink(left.path.c_str()) != 0) return false;
+    sync_directory(left.path);
+    return true;
+}
+
+WriteStatus put_back(const std::string& path, const LeftFile& copy) {
+    const auto failed = [&](const std::string& why) {
+        const std::string r = why + "\nThe old text is kept in " + copy.path + ".";
+        return WriteStatus{"Cannot write the file " + path + ".\n" + r, r};
+    };
+    if (copy.kind != LeftFile::Kind::WholeCopy && copy.kind != LeftFile::Kind::Unmarked)
+        return failed("The copy is not whole.");
+    const Fd from{open_left(copy.path)};
+    if (from.fd < 0) return failed(reason());
+    if (::flock(from.fd, LOCK_EX | LOCK_NB) != 0 || !still_there(from.fd, copy))
+        return failed("The copy has changed since it was found.");
+    const std::string target = link_target(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return failed(reason());
+    if (!S_ISREG(st.st_mode)) return failed("It is not a regular file.");
+    if (const std::string why = not_writable(target, st); !why.empty()) return failed(why);
+    const Fd to{::open(target.c_str(), O_RDWR | O_CLOEXEC)};
+    if (to.fd < 0) return failed(reason());
+    if (!copy_bytes(from.fd, to.fd, true)) return failed(reason());
+    step(WriteStep::FileWritten);
+    if (::fsync(to.fd) != 0) return failed(reason());
+    step(WriteStep::FileSynced);
+    // The file holds the copy's text: the copy goes (should it stay, it is
+    // the file's text twice).
+    struct stat named {};
+    if (::lstat(copy.path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_ino) == copy.inode &&
+        ::unlink(copy.path.c_str()) == 0)
+        sync_directory(copy.path);
+    step(WriteStep::CopyRemoved);
+    return {};
 }
 
 }  // namespace fw
@@ -435,6 +637,101 @@ ReadResult read_file(const std::string& path, std::size_t limit) {
         have += static_cast<std::size_t>(got);
     }
     r.bytes.resize(have);
+    return r;
+}
+
+}  // namespace fw
+
+namespace fw {
+namespace {
+
+// A memory limit written as a number of bytes ("max", or a number past any
+// memory, for none).
+std::optional<std::uint64_t> limit_in(const std::string& path) {
+    const ReadResult r = read_file(path, 4096);
+    if (!r) return std::nullopt;
+    std::string_view text = r.bytes;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoull(std::string(text));
+}
+
+// The memory limit of the process's control group, where it has one.
+std::optional<std::uint64_t> control_group_limit() {
+    const ReadResult groups = read_file("/proc/self/cgroup", 1 << 16);
+    if (!groups) return std::nullopt;
+    std::optional<std::uint64_t> limit;
+    const auto take = [&limit](const std::string& own, const std::string& root) {
+        std::optional<std::uint64_t> l = limit_in(own);
+        if (!l) l = limit_in(root);
+        if (l && (!limit || *l < *limit)) limit = l;
+    };
+    std::size_t start = 0;
+    while (start < groups.bytes.size()) {
+        std::size_t end = groups.bytes.find('\n', start);
+        if (end == std::string::npos) end = groups.bytes.size();
+        const std::string line = groups.bytes.substr(start, end - start);
+        start = end + 1;
+        // "0::/path" (one hierarchy) or "N:memory,...:/path".
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string where = line.substr(second + 1);
+        if (controllers == ",,") {
+            take("/sys/fs/cgroup" + where + "/memory.max", "/sys/fs/cgroup/memory.max");
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            take("/sys/fs/cgroup/memory" + where + "/memory.limit_in_bytes",
+                 "/sys/fs/cgroup/memory/memory.limit_in_bytes");
+        }
+    }
+    return limit;
+}
+
+}  // namespace
+
+std::uint64_t usable_memory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    std::uint64_t memory =
+        pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit r{};
+        if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+            memory = std::min<std::uint64_t>(memory, r.rlim_cur);
+    }
+    if (const std::optional<std::uint64_t> group = control_group_limit()) memory = std::min(memory, *group);
+    return memory;
+}
+
+std::string FileLimit::refusal() const {
+    std::string s = "It holds more than " + std::to_string(bytes / 1000000) + " MB, the largest file that ";
+    if (memory == 0) return s + "is opened here.";
+    // Tenths of a gigabyte, written without the locale's decimal sign.
+    const std::uint64_t tenths = (memory + 50000000) / 100000000;
+    return s + "this computer's memory (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           " GB) can hold here.";
+}
+
+FileLimit memory_file_limit(std::uint64_t memory, unsigned cost, std::size_t floor, std::size_t ceiling) {
+    const std::uint64_t share = memory / std::max(cost, 1u);
+    FileLimit l;
+    if (share <= floor) {
+        l.bytes = floor;
+    } else if (share >= ceiling) {
+        l.bytes = ceiling;
+    } else {
+        l.bytes = static_cast<std::size_t>(share);
+        l.memory = memory;
+    }
+    return l;
+}
+
+ReadResult read_file(const std::string& path, const FileLimit& limit) {
+    ReadResult r = read_file(path, limit.bytes);
+    if (r.fault == ReadFault::TooLarge) r = read_fault(path, ReadFault::TooLarge, limit.refusal());
     return r;
 }
 

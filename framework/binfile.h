@@ -22,13 +22,24 @@
 // What a stop at any moment (the program killed, the machine down) leaves:
 // the old file whole, or the new one whole, with at most a ".new" file
 // beside it; or, in place, the old text whole in the ".old" copy beside the
-// file.
+// file, which may then hold the new text's start and the old text's end.
+//
+// The files a save makes beside the old one carry a mark, the extended
+// attribute "user.zelvo.save": "new" on the new file, "copy" on the copy
+// while it is written, and "copy N" once its N bytes are whole on the disk.
+// So what a stopped save left is told from a file of the user's of the same
+// name (a copy made by hand, "cp list.oc list.oc.old"), and a copy cut
+// short is never taken for a whole one (files_left_beside). While a save
+// runs, it holds a lock (flock) on the files it made, so that another
+// program does not take them for leftovers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw {
 
@@ -77,6 +88,7 @@ public:
 private:
     void fail(const std::string& why);
     void startInPlace();
+    bool makeCopy();
     bool restore();
     void giveBack();
     std::string path_;
@@ -84,6 +96,7 @@ private:
     std::string temp_;    // the new file beside the old one
     std::string backup_;  // in place: the copy of the old file beside it
     int fd_ = -1;
+    int copy_ = -1;  // in place: the copy, open and locked until it is removed
     bool existed_ = false;
     std::uint64_t written_ = 0;
     WriteStatus status_;
@@ -98,7 +111,8 @@ enum class WriteStep {
     Renamed,         // beside: in the old one's place
     CopyMade,        // in place: the copy beside exists, empty
     CopyWritten,     // in place: the old bytes in the copy
-    CopySynced,      // in place: the copy synced
+    CopySynced,      // in place: the copy synced, still marked as being written
+    CopyWhole,       // in place: the copy marked whole (its length) and synced
     FileWritten,     // in place: bytes written into the file
     FileCut,         // in place: the file cut to its new length
     FileSynced,      // in place: synced
@@ -113,6 +127,48 @@ bool write_file_or_warn(const std::string& path, std::string_view bytes);
 
 // write_file without the message: false when the file cannot be written.
 bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// ---- What a stopped save left beside a file ------------------------------------
+
+// A file a save made beside the file and left there, as found.
+struct LeftFile {
+    enum class Kind {
+        NewFile,      // the new file of a save beside stopped before its rename: the file is whole
+        PartialCopy,  // the copy of a save in place stopped before it was whole: the file was not yet written
+        WholeCopy,    // the whole text the file had before a save in place that did not end
+        DamagedCopy,  // a copy that was whole and now holds another number of bytes
+        Unmarked,     // NAME.old on a file system that keeps no marks: such a copy, or a file of the user's
+    };
+    Kind kind = Kind::NewFile;
+    std::string path;
+    std::uint64_t size = 0;
+    std::uint64_t length = 0;  // a copy: its bytes when it was whole
+    std::int64_t seconds = 0;  // when it was last written
+    std::uint64_t device = 0, inode = 0;
+};
+
+// The files that saves of the file at path (a symbolic link's target) left
+// beside it: NAME.new and NAME.old, or the same followed by a number (the
+// name a save takes when the plain one is taken), each a regular file of
+// one name that bears a save's mark and is not in use by a save running
+// now; and, where the file system keeps no marks, NAME.old as Unmarked.
+// Oldest first.
+std::vector<LeftFile> files_left_beside(const std::string& path);
+
+// Removes a file found by files_left_beside once it is found again as it
+// was (the same file, its mark read again on it, not in use): a new file
+// or copy cut short, or a whole copy (whose text the caller knows is no
+// longer wanted). A damaged copy or an unmarked NAME.old is never removed.
+// False when it was not removed.
+bool remove_left_file(const LeftFile& left);
+
+// Puts a whole copy's text back into the file at path, in place, so that
+// the file keeps its owner, group, attributes and links, then removes the
+// copy: the user's choice of the copy over what the file holds now. Until
+// the file is written and synced the copy stays as it was, so a failure or
+// a stop leaves it to be put back again; the message of a failure names it.
+// The steps FileWritten, FileSynced and CopyRemoved are reported.
+WriteStatus put_back(const std::string& path, const LeftFile& copy);
 
 }  // namespace fw
 
@@ -129,8 +185,9 @@ bool write_file_replacing(const std::string& path, std::span<const std::uint8_t>
 namespace fw {
 
 // The largest file of each kind that is read, in bytes.
-// A text the editor opens or a list window shows: each line costs its bytes
-// again in the window, so a damaged file of gigabytes is refused.
+// A text that a document of this layer reads whole, where its window sets
+// no limit of its own (the editor's and the list windows' follow the
+// memory, below).
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
 // A settings file, a task record, a window's last state, a head file, a
 // short list: none comes near it.
@@ -156,5 +213,36 @@ struct ReadResult {
 // most limit bytes: a file that holds more, or goes on past it while it is
 // read, is refused as too large.
 ReadResult read_file(const std::string& path, std::size_t limit);
+
+// ---- Files as large as the memory lets -----------------------------------------
+//
+// A window that holds a whole file (the editor, a list window) takes a file
+// as large as the computer's memory can hold, at the window's own cost in
+// memory per byte of the file: a real catalogue of hundreds of megabytes
+// opens, a damaged file of gigabytes is refused before it is read.
+
+// The memory the program may fill, in bytes: the computer's physical
+// memory, or less where the process is held to less (a limit of its address
+// space or data, its control group's memory limit). The whole memory, not
+// what is free at the moment, so that a file that opens once opens again.
+std::uint64_t usable_memory();
+
+// The largest file a reader takes.
+struct FileLimit {
+    std::size_t bytes = 0;
+    // The memory it follows from; 0 when the floor or the ceiling set it.
+    std::uint64_t memory = 0;
+    // Why a larger file is refused: "It holds more than N MB, the largest
+    // file that this computer's memory (M GB) can hold here." or "...,
+    // the largest file that is opened here."
+    std::string refusal() const;
+};
+
+// The limit of a reader that holds about cost bytes of memory for each byte
+// of the file: memory / cost, but at least floor and at most ceiling.
+FileLimit memory_file_limit(std::uint64_t memory, unsigned cost, std::size_t floor, std::size_t ceiling);
+
+// read_file with such a limit: a larger file is refused with its refusal().
+ReadResult read_file(const std::string& path, const FileLimit& limit);
 
 }  // namespace fw

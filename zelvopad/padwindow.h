@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "framework/binfile.h"
 #include "recentfiles.h"
 #include "search.h"
 #include "textfile.h"
@@ -49,6 +51,10 @@ public:
 
     // Shows the file at path without asking about the text shown so far (the
     // file of the command line). False after a message when it cannot be read.
+    // A file opened here is first looked at for what a save of it that did
+    // not end left beside it: a whole copy of its old text is offered to be
+    // put back, a damaged one is named, what holds nothing of the user's
+    // is removed (openLeftovers).
     bool loadFile(const QString& path);
 
     // File commands. Each is false when it did not happen: the user
@@ -57,7 +63,8 @@ public:
     bool open();
     bool openFile(const QString& path);
     // Save asks before it overwrites a file that another program changed
-    // since it was opened or saved here.
+    // since it was opened or saved here, and before it writes again a file
+    // that another program deleted or moved away.
     bool save();
     bool saveAs();
     // Asks whether to save a modified text first; false on Cancel or when
@@ -97,7 +104,8 @@ public:
 
     // Asks whether to read the file again when another program changed it
     // since it was opened or saved here (or since the user chose to keep
-    // the text shown); done whenever the editor gets the focus back.
+    // the text shown), and says once that it is gone when another program
+    // deleted or moved it; done whenever the editor gets the focus back.
     void checkDisk();
 
 protected:
@@ -108,7 +116,11 @@ private:
     void buildMenus();
     void buildStatusBar();
     std::optional<std::string> readFile(const QString& absolute);
-    void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp);
+    bool openLeftovers(const QString& absolute, std::optional<FileStamp>& stamp, std::string& bytes,
+                       std::vector<fw::LeftFile>& declined);
+    void tidyAfterSave(const QString& absolute, const std::string& bytes);
+    void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp,
+                      std::vector<fw::LeftFile> declined = {});
     bool writeTo(const QString& path);
     QString editorText() const;
     void updateTitle();
@@ -124,6 +136,13 @@ private:
     QString path_;
     std::optional<FileStamp> stamp_;  // the file as it was read or written here
     bool askingDisk_ = false;
+    bool goneTold_ = false;  // the user was told that the file is gone
+    // Copies of the file's old text that the user chose not to put back when
+    // it was opened: the next save of the file here removes them.
+    std::vector<fw::LeftFile> declined_;
+    // What lies beside a file and was named to the user, so as not to name
+    // it again.
+    QStringList named_;
     RecentFiles recent_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;

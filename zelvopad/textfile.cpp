@@ -180,13 +180,21 @@ TextFile::Bytes TextFile::bytesOf(const EditedText& edited, const ProgressSink& 
 std::optional<FileStamp> file_stamp(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_dev),
-                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),        static_cast<std::uint64_t>(st.st_dev),
+                     static_cast<std::uint64_t>(st.st_ino),         static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                     static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
+}
+
+fw::FileLimit text_file_limit(std::uint64_t memory) {
+    constexpr unsigned kCost = 6;
+    constexpr std::size_t kFloor = std::size_t{64} << 20;
+    constexpr std::size_t kCeiling = std::size_t{1} << 30;
+    return fw::memory_file_limit(memory, kCost, kFloor, kCeiling);
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {
-    fw::ReadResult r = fw::read_file(QFile::encodeName(path).toStdString(), fw::kMaxTextFileBytes);
+    fw::ReadResult r = fw::read_file(QFile::encodeName(path).toStdString(), text_file_limit());
     if (!r) {
         *error = QString::fromStdString(r.reason);
         return std::nullopt;

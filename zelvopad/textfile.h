@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/binfile.h"
+
 namespace zpad {
 
 enum class LineEnd : std::uint8_t { CrLf, Lf, Cr };
@@ -81,15 +83,26 @@ private:
 };
 
 // What a file on disk is now, to notice another program's change: its size,
-// modification time and identity. Nothing when there is no such file.
+// modification time, change time (which every write and every change of
+// the file's other properties sets, also where the modification time is
+// set back) and identity. Nothing when there is no such file.
 struct FileStamp {
     std::uint64_t size = 0, device = 0, inode = 0;
     std::int64_t seconds = 0, nanoseconds = 0;
+    std::int64_t changeSeconds = 0, changeNanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> file_stamp(const QString& path);
 
-// Reads the whole file (fw::read_file, at most fw::kMaxTextFileBytes);
+// The largest file the editor opens: as much as the memory holds at the
+// editor's cost of about six bytes for each byte of the file (the text
+// widget holds a text about five times over, a save adds about one more),
+// at least 64 MiB, and at most 1 GiB: the widget counts the characters of
+// its text in a 32-bit number, and an edited text grows.
+fw::FileLimit text_file_limit(std::uint64_t memory);
+inline fw::FileLimit text_file_limit() { return text_file_limit(fw::usable_memory()); }
+
+// Reads the whole file (fw::read_file, at most text_file_limit());
 // nothing, and error set to the reason, when it cannot be read, is larger
 // or is no regular file: a directory, a FIFO (which is not waited for) or a
 // device such as /dev/zero is refused before anything is read.

@@ -356,6 +356,21 @@ TEST(ElementQuery, ObjectListFile) {
     ASSERT_TRUE(d.dlg.ok());
     EXPECT_EQ(d.lastBox(), "Warning: file " + d.query.ObjectListFile + " not found. Working with data base.");
     EXPECT_FALSE(d.query.UseObjectList);
+    // One beyond what the memory holds (sparse here) is refused with the
+    // limit, before it is read: the whole catalogue.
+    const std::string big = d.cat.work.dir_slash() + "big.elr";
+    zeltest::write_text(big, "1\r\n");
+    fs::resize_file(big, objectListLimit().bytes + 1);
+    d.query.UseObjectList = true;
+    d.query.ObjectListFile = big;
+    ASSERT_TRUE(d.dlg.ok());
+    EXPECT_EQ(d.lastBox(),
+              "Cannot read the file " + big + ".\n" + objectListLimit().refusal() + "\nWorking with data base.");
+    EXPECT_FALSE(d.query.UseObjectList);
+    fs::remove(big);
+    // The saved list of a query over a catalogue of 1.45 million objects
+    // (about 200 MB) and its growth is taken on a computer of 1 GiB.
+    EXPECT_GE(objectListLimit(std::uint64_t{1} << 30).bytes, std::size_t{300000000});
     EXPECT_EQ(shortPath(std::string(40, 'a') + "/list.txt"), "..." + std::string(23, 'a') + "/list.txt");
 }
 

@@ -93,15 +93,16 @@ TEST(LineDocuments, LoadAndStoreEachFormatByteForByte) {
         EXPECT_EQ(bytes_of(work.path() / "out.oc"), stored);
     }
 
-    // A damaged file of gigabytes (sparse here) is refused before it is read.
+    // A damaged file of gigabytes, beyond what the memory holds (sparse
+    // here), is refused before it is read.
     {
         const fs::path big = work.path() / "big.oc";
         zeltest::write_text(big, line80 + "\r\n");
-        fs::resize_file(big, std::uintmax_t{1} << 30);
+        fs::resize_file(big, list_file_limit().bytes + 1);
         LineListDocument doc(LineDocKind::Observations, 1, ctx);
         EXPECT_FALSE(doc.onOpenDocument(big.string()));
         EXPECT_TRUE(doc.lines.empty());
-        EXPECT_EQ(doc.loadError(), "Cannot read the file " + big.string() + ".\nIt holds more than 268435456 bytes.");
+        EXPECT_EQ(doc.loadError(), "Cannot read the file " + big.string() + ".\n" + list_file_limit().refusal());
         fs::remove(big);
     }
 

@@ -346,6 +346,25 @@ TEST(OrbitList, AFileThatCanNeitherBeOpenedNorCreated) {
     EXPECT_FALSE(m.single);
 }
 
+// A list file of any size is taken without being read: a whole catalogue
+// (sparse here, 2 GiB) as well as an empty file; a folder is refused.
+TEST(OrbitList, AListFileIsTakenWhateverItsSize) {
+    OrbitFixture f("FELM");
+    OrbitInputModel m = f.model(true);
+    m.init();
+    zeltest::write_text(f.path("MPCORB.DAT"), "00001    3.34  0.15 K2555 188.70269\n");
+    fs::resize_file(f.path("MPCORB.DAT"), std::uintmax_t{2} << 30);
+    zeltest::write_text(f.path("empty.txt"), "");
+    fs::create_directory(f.path("folder"));
+    for (const char* name : {"MPCORB.DAT", "empty.txt", "folder"}) {
+        SCOPED_TRACE(name);
+        f.boxes.shown.clear();
+        m.setFileText(name);
+        EXPECT_EQ(m.onOK(), std::string(name) != "folder");
+        EXPECT_EQ(f.boxes.shown.size(), std::string(name) == "folder" ? 1u : 0u);
+    }
+}
+
 TEST(OrbitList, EditFileAndBrowse) {
     OrbitFixture f("FELM");
     OrbitInputModel m = f.model(true);

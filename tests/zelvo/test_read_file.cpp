@@ -2,6 +2,9 @@
 // files only, whatever their name leads to, and a limit kept while the bytes
 // come in, never taken from the size a file states.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -83,6 +86,80 @@ TEST(ReadFile, AFileThatStatesNoSizeIsReadToItsEnd) {
     const fw::ReadResult r = fw::read_file("/proc/self/status", fw::kMaxSettingsFileBytes);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(r.bytes.rfind("Name:", 0), 0u);
+}
+
+// The limit of a window that holds a whole file follows the memory: the
+// memory divided by the window's cost per byte, between a floor and a
+// ceiling; the refusal says the limit, and the memory when it set it.
+TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
+    constexpr std::uint64_t GB = 1000000000;
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    struct Case {
+        std::uint64_t memory;
+        std::size_t bytes;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {8 * GB, 1333333333,
+         "It holds more than 1333 MB, the largest file that this computer's memory (8.0 GB) can "
+         "hold here."},
+        {2 * GB, 333333333,
+         "It holds more than 333 MB, the largest file that this computer's memory (2.0 GB) can "
+         "hold here."},
+        {1234567890, 205761315,
+         "It holds more than 205 MB, the largest file that this computer's memory (1.2 GB) "
+         "can hold here."},
+        {256 * MiB, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
+        {0, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
+        {64 * GB, 4096 * MiB, "It holds more than 4294 MB, the largest file that is opened here."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memory);
+        const fw::FileLimit l = fw::memory_file_limit(c.memory, 6, 64 * MiB, 4096 * MiB);
+        EXPECT_EQ(l.bytes, c.bytes);
+        EXPECT_EQ(l.refusal(), c.refusal);
+    }
+
+    // A file over the limit is refused with it, before it is read (sparse:
+    // nothing to read); one at the limit is read.
+    zeltest::ScopedWorkDir dir;
+    const std::string path = (dir.path() / "big.txt").string();
+    zeltest::write_text(path, "x");
+    const fw::FileLimit small = fw::memory_file_limit(6000, 6, 10, 100000);
+    fs::resize_file(path, small.bytes + 1);
+    fw::ReadResult r = fw::read_file(path, small);
+    EXPECT_EQ(r.fault, ReadFault::TooLarge);
+    EXPECT_EQ(r.error, "Cannot read the file " + path + ".\n" + small.refusal());
+    fs::resize_file(path, small.bytes);
+    r = fw::read_file(path, small);
+    EXPECT_TRUE(r) << r.error;
+    EXPECT_EQ(r.bytes.size(), small.bytes);
+}
+
+// The memory the program may fill is the computer's, or less where the
+// process is held to less.
+TEST(FileLimits, TheMemoryIsThatOfTheComputerOrOfTheProcesssLimit) {
+    const std::uint64_t machine =
+        static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t memory = fw::usable_memory();
+    EXPECT_GT(memory, 0u);
+    EXPECT_LE(memory, machine);
+    // Held to 3 GiB of address space (a limit the test's own process can
+    // live with): that is the memory. Not under the address sanitizer, whose
+    // runtime maps terabytes of address space and fails under such a limit.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime cannot live under a limit of address space";
+#endif
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit held{std::uint64_t{3} << 30, std::uint64_t{3} << 30};
+        if (::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(2);
+        ::_exit(fw::usable_memory() <= (std::uint64_t{3} << 30) ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

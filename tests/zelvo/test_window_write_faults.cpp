@@ -23,6 +23,7 @@
 #include "zelvo/app/occonfig.h"
 #include "zelvo/ephemeris/ephresult.h"
 #include "zelvo/observations/idwindows.h"
+#include "zelvo/observations/linedoc.h"
 #include "zelvo/observations/platelist.h"
 #include "zelvomat/faults.h"
 
@@ -240,23 +241,24 @@ long long peak_memory() {
     return static_cast<long long>(u.ru_maxrss) * 1024;
 }
 
-// A damaged observation file of a gigabyte (sparse: it takes no disk) is
-// refused by Tasks|O - C with its size, before a byte of it is read: the
-// program's memory does not grow by the file.
+// A damaged observation file of gigabytes, beyond what the memory holds
+// (sparse: it takes no disk), is refused by Tasks|O - C with the limit,
+// before a byte of it is read: the program's memory does not grow by the
+// file.
 TEST(WindowWriteFaults, AnInputFileOfAGigabyteIsRefusedBeforeItIsRead) {
     Started s;
     const fs::path big = s.pkg.work.path() / "big.oc";
     zeltest::write_text(big, obs_line("1") + "\r\n");
-    fs::resize_file(big, std::uintmax_t{1} << 30);
+    fs::resize_file(big, zelvo::list_file_limit().bytes + 1);
     s.boxes.answers.push_back(fw::Answer::Yes);  // a new OC1.cfg
     s.files.answers.push_back(big.string());
     const long long before = peak_memory();
     s.app.OnTasksOc();
     EXPECT_LT(peak_memory() - before, 64LL << 20);
     ASSERT_FALSE(s.texts().empty());
-    EXPECT_EQ(s.texts().back(), "Cannot read the file " + big.string() + ".\nIt holds more than 268435456 bytes.");
+    EXPECT_EQ(s.texts().back(), "Cannot read the file " + big.string() + ".\n" + zelvo::list_file_limit().refusal());
     EXPECT_EQ(s.ocView(), nullptr);
-    EXPECT_EQ(fs::file_size(big), std::uintmax_t{1} << 30);
+    EXPECT_EQ(fs::file_size(big), zelvo::list_file_limit().bytes + 1);
 }
 
 // The O-C task record "omc.cfg" that a new O-C window takes: its 1,418

@@ -3,15 +3,20 @@
 // The cases are saved by the users they name: the test runs as the
 // superuser and saves as another user (nobody, 65534) in a child process.
 // And a save stopped after any of its steps leaves the old text whole on
-// the disk, in the file or in the copy beside it.
+// the disk, in the file or in the copy beside it, and what it left is known
+// for what it is: a copy cut short never passes for a whole one, a file of
+// the user's of such a name never for a leftover.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -189,19 +194,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A save stopped after each of its steps ------------------------------------
 
-fw::WriteStep stopAt;
-void stop_here(fw::WriteStep s) {
-    if (s == stopAt) ::_exit(0);
-}
-
 // What the disk holds after a stop: the file's text and what lies beside it.
 enum class Text { Old, New, Any };
+using Kind = fw::LeftFile::Kind;
 struct StopCase {
     fw::WriteStep step;
     Text file;
     const char* beside;  // the name of a file left beside it, or nullptr
     Text besideText;
+    std::optional<Kind> found;  // what files_left_beside takes it for (nothing: not a leftover)
 };
+
+// Runs a save of now into file stopped after step.
+void save_stopped_at(fw::WriteStep step, const fs::path& file, const std::string& now) {
+    ASSERT_TRUE(writetest::stopped_after(step, [&] { (void)fw::write_file(file.string(), now); }));
+}
 
 TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
     using S = fw::WriteStep;
@@ -215,19 +222,20 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
     const Way ways[] = {
         {"beside and rename",
          false,
-         {{S::NewFileMade, Text::Old, "obs.txt.new", Text::Any},
-          {S::NewFileWritten, Text::Old, "obs.txt.new", Text::New},
-          {S::NewFileSynced, Text::Old, "obs.txt.new", Text::New},
-          {S::Renamed, Text::New, nullptr, Text::Any}}},
+         {{S::NewFileMade, Text::Old, "obs.txt.new", Text::Any, Kind::NewFile},
+          {S::NewFileWritten, Text::Old, "obs.txt.new", Text::New, Kind::NewFile},
+          {S::NewFileSynced, Text::Old, "obs.txt.new", Text::New, Kind::NewFile},
+          {S::Renamed, Text::New, nullptr, Text::Any, std::nullopt}}},
         {"in place",
          true,
-         {{S::CopyMade, Text::Old, "obs.txt.old", Text::Any},
-          {S::CopyWritten, Text::Old, "obs.txt.old", Text::Old},
-          {S::CopySynced, Text::Old, "obs.txt.old", Text::Old},
-          {S::FileWritten, Text::Any, "obs.txt.old", Text::Old},
-          {S::FileCut, Text::New, "obs.txt.old", Text::Old},
-          {S::FileSynced, Text::New, "obs.txt.old", Text::Old},
-          {S::CopyRemoved, Text::New, nullptr, Text::Any}}},
+         {{S::CopyMade, Text::Old, "obs.txt.old", Text::Any, Kind::PartialCopy},
+          {S::CopyWritten, Text::Old, "obs.txt.old", Text::Old, Kind::PartialCopy},
+          {S::CopySynced, Text::Old, "obs.txt.old", Text::Old, Kind::PartialCopy},
+          {S::CopyWhole, Text::Old, "obs.txt.old", Text::Old, Kind::WholeCopy},
+          {S::FileWritten, Text::Any, "obs.txt.old", Text::Old, Kind::WholeCopy},
+          {S::FileCut, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy},
+          {S::FileSynced, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy},
+          {S::CopyRemoved, Text::New, nullptr, Text::Any, std::nullopt}}},
     };
     const auto matches = [&](const std::string& text, Text t) {
         return t == Text::Any || text == (t == Text::Old ? old : now);
@@ -239,16 +247,7 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
             const fs::path file = dir.path() / "obs.txt";
             zeltest::write_text(file, old);
             if (way.secondName) fs::create_hard_link(file, dir.path() / "second.txt");
-            const pid_t child = ::fork();
-            if (child == 0) {
-                stopAt = c.step;
-                fw::set_write_step_hook(stop_here);
-                (void)fw::write_file(file.string(), now);
-                ::_exit(1);  // not stopped: the step was never reached
-            }
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            save_stopped_at(c.step, file, now);
             EXPECT_TRUE(matches(read_text(file), c.file));
             std::vector<std::string> names{"obs.txt"};
             if (way.secondName) names.push_back("second.txt");
@@ -259,14 +258,169 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names_in(dir.path()), names);
             // The old text is whole somewhere, until the new one is.
-            if (read_text(file) != now)
+            if (read_text(file) != now) {
                 EXPECT_TRUE(read_text(file) == old || (c.beside != nullptr && read_text(dir.path() / c.beside) == old));
-            // The next save goes through, beside what was left.
+            }
+            // What was left is known for what it is: a copy is whole only
+            // once it holds the old text whole.
+            const std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
+            ASSERT_EQ(left.size(), c.found ? 1u : 0u);
+            if (c.found) {
+                EXPECT_EQ(left[0].kind, *c.found);
+                EXPECT_EQ(left[0].path, (dir.path() / c.beside).string());
+                if (*c.found == Kind::WholeCopy) {
+                    EXPECT_EQ(left[0].length, old.size());
+                }
+            }
+            // The next save goes through, beside what was left, and leaves
+            // it as it was.
             ASSERT_TRUE(fw::write_file(file.string(), std::string_view("again")));
             EXPECT_EQ(read_text(file), "again");
-            if (way.secondName) EXPECT_EQ(read_text(dir.path() / "second.txt"), "again");
+            if (way.secondName) {
+                EXPECT_EQ(read_text(dir.path() / "second.txt"), "again");
+            }
+            EXPECT_EQ(names_in(dir.path()), names);
+            // What held nothing the file did not goes; a whole copy goes only
+            // when asked to.
+            if (c.found) {
+                EXPECT_TRUE(fw::remove_left_file(left[0]));
+            }
+            EXPECT_EQ(fw::files_left_beside(file.string()).size(), 0u);
         }
     }
+}
+
+// A whole copy put back after a save in place stopped midway: the file
+// takes the old text again and keeps its links; a stop before the file is
+// synced leaves the copy to be put back again.
+TEST(WriteFileStopped, PuttingACopyBackIsSafeAtEveryStep) {
+    using S = fw::WriteStep;
+    const std::string old(300000, 'o');
+    const std::string now(1000, 'n');  // shorter: the file is the new text's start and the old text's end
+    struct Case {
+        S step;
+        Text file;
+        bool copyLeft;
+    };
+    for (const Case c : {Case{S::FileWritten, Text::Old, true}, Case{S::FileSynced, Text::Old, true},
+                         Case{S::CopyRemoved, Text::Old, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        ScopedWorkDir dir;
+        const fs::path file = dir.path() / "obs.txt";
+        zeltest::write_text(file, old);
+        fs::create_hard_link(file, dir.path() / "second.txt");
+        save_stopped_at(S::FileWritten, file, now);
+        ASSERT_EQ(read_text(file), now + old.substr(now.size()));
+        std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(left[0].kind, Kind::WholeCopy);
+
+        ASSERT_TRUE(writetest::stopped_after(c.step, [&] { (void)fw::put_back(file.string(), left[0]); }));
+        EXPECT_EQ(read_text(file), old);
+        EXPECT_EQ(read_text(dir.path() / "second.txt"), old);
+        left = fw::files_left_beside(file.string());
+        ASSERT_EQ(left.size(), c.copyLeft ? 1u : 0u);
+        if (c.copyLeft) {
+            EXPECT_EQ(left[0].kind, Kind::WholeCopy);
+            // Put back once more, to its end.
+            const fw::WriteStatus s = fw::put_back(file.string(), left[0]);
+            EXPECT_TRUE(s) << s.error;
+        }
+        EXPECT_EQ(read_text(file), old);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"obs.txt", "second.txt"}));
+    }
+}
+
+// What lies beside a file under a save's names is a leftover only when it
+// bears a save's mark, is a regular file of one name and is not in use;
+// a copy is whole only with the length it was marked with. A file of the
+// user's of such a name is never taken for one, nor removed.
+TEST(LeftFiles, OnlyWhatASaveMarkedIsTakenForALeftover) {
+    ScopedWorkDir dir;
+    const fs::path file = dir.path() / "obs.txt";
+    zeltest::write_text(file, "the file");
+    const auto make = [&](const char* name, const std::string& text, const char* mark) {
+        const fs::path p = dir.path() / name;
+        zeltest::write_text(p, text);
+        if (mark != nullptr) {
+            EXPECT_EQ(::setxattr(p.c_str(), "user.zelvo.save", mark, std::strlen(mark), 0), 0);
+        }
+        return p;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string text;
+        const char* mark;
+        std::optional<Kind> found;
+        bool removable;
+    };
+    const Case cases[] = {
+        {"a copy of the user's own", "obs.txt.old", "older", nullptr, std::nullopt, false},
+        {"a whole copy", "obs.txt.old", "older", "copy 5", Kind::WholeCopy, true},
+        {"a whole copy under a number", "obs.txt.old12", "older", "copy 5", Kind::WholeCopy, true},
+        {"a copy cut short after it was whole", "obs.txt.old", "old", "copy 5", Kind::DamagedCopy, false},
+        {"a copy that grew", "obs.txt.old", "older text", "copy 5", Kind::DamagedCopy, false},
+        {"a copy stopped while it was written", "obs.txt.old", "ol", "copy", Kind::PartialCopy, true},
+        {"a new file stopped before its rename", "obs.txt.new", "new", "new", Kind::NewFile, true},
+        {"a copy's mark on a new file's name", "obs.txt.new", "new", "copy 3", std::nullopt, false},
+        {"a new file's mark on a copy's name", "obs.txt.old", "old", "new", std::nullopt, false},
+        {"a mark of another length", "obs.txt.old", "older", "copy 5x", std::nullopt, false},
+        {"another name", "obs.txt.older", "older", "copy 5", std::nullopt, false},
+        {"another file's copy", "other.txt.old", "older", "copy 5", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path p = make(c.name, c.text, c.mark);
+        const std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
+        ASSERT_EQ(left.size(), c.found ? 1u : 0u);
+        if (c.found) {
+            EXPECT_EQ(left[0].kind, *c.found);
+            EXPECT_EQ(left[0].path, p.string());
+            EXPECT_EQ(left[0].size, c.text.size());
+            EXPECT_EQ(fw::remove_left_file(left[0]), c.removable);
+            // A damaged copy is never put back.
+            if (*c.found != Kind::WholeCopy) {
+                EXPECT_FALSE(fw::put_back(file.string(), left[0]));
+            }
+        }
+        EXPECT_EQ(fs::exists(p), !c.removable);
+        EXPECT_EQ(read_text(file), "the file");
+        fs::remove(p);
+    }
+
+    // Found through a symbolic link to the file, beside the file itself.
+    const fs::path copy = make("obs.txt.old", "older", "copy 5");
+    fs::create_symlink(file, dir.path() / "link.txt");
+    ASSERT_EQ(fw::files_left_beside((dir.path() / "link.txt").string()).size(), 1u);
+    fs::remove(dir.path() / "link.txt");
+
+    // Not a leftover: a link to a marked copy, a copy of two names, one in
+    // use by a save running now (which holds it locked).
+    fs::rename(copy, dir.path() / "elsewhere");
+    fs::create_symlink(dir.path() / "elsewhere", copy);
+    EXPECT_EQ(fw::files_left_beside(file.string()).size(), 0u);
+    fs::remove(copy);
+    fs::create_hard_link(dir.path() / "elsewhere", copy);
+    EXPECT_EQ(fw::files_left_beside(file.string()).size(), 0u);
+    fs::remove(dir.path() / "elsewhere");
+    std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
+    ASSERT_EQ(left.size(), 1u);
+    {
+        const int held = ::open(copy.c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        EXPECT_EQ(fw::files_left_beside(file.string()).size(), 0u);
+        EXPECT_FALSE(fw::remove_left_file(left[0]));
+        EXPECT_FALSE(fw::put_back(file.string(), left[0]));
+        ::close(held);
+    }
+    // Replaced since it was found: not removed, not put back.
+    make("obs.txt.old.tmp", "newer", "copy 5");
+    fs::rename(dir.path() / "obs.txt.old.tmp", copy);
+    EXPECT_FALSE(fw::remove_left_file(left[0]));
+    EXPECT_FALSE(fw::put_back(file.string(), left[0]));
+    EXPECT_EQ(read_text(copy), "newer");
+    EXPECT_EQ(read_text(file), "the file");
 }
 
 // In place, a full disk: the copy beside cannot be made (nothing happens),

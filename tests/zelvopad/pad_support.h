@@ -1,11 +1,19 @@
-// Helpers of the editor's tests: a temporary folder and files as bytes.
+// Helpers of the editor's tests: a temporary folder and files as bytes, and
+// a window on them.
 #pragma once
 
+#include <QPlainTextEdit>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "framework/filedialogs.h"
+#include "framework/messages.h"
+#include "padwindow.h"
 
 namespace padtest {
 
@@ -24,5 +32,37 @@ inline std::string all_byte_values() {
     for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
     return s;
 }
+
+// A window with its own settings file, scripted message boxes and file
+// dialogs, in a temporary folder.
+struct Pad {
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("zelvopad.ini")), QSettings::IniFormat};
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    fw::ScriptedFileDialogService files;
+    fw::ScopedFileDialogService useFiles{files};
+    zpad::PadWindow window{settings};
+
+    QString file(const QString& name, const std::string& bytes) {
+        const QString path = dir.filePath(name);
+        write_bytes(path, bytes);
+        return path;
+    }
+    QString text() const { return window.editor()->toPlainText(); }
+    // Types over the character at pos, as a user does.
+    void overtype(int pos, const QString& with) {
+        QTextCursor c = window.editor()->textCursor();
+        c.setPosition(pos);
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, static_cast<int>(with.size()));
+        c.insertText(with);
+    }
+    void select(int from, int to) {
+        QTextCursor c = window.editor()->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        window.editor()->setTextCursor(c);
+    }
+};
 
 }  // namespace padtest

@@ -1,7 +1,9 @@
 // The editor's window on real files: what is opened, edited and saved goes
 // through the text widget and comes back byte for byte; failures keep the
 // text; the save question; Find and Replace in the text; printed pages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +18,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "finddialog.h"
 #include "framework/filedialogs.h"
@@ -28,37 +34,7 @@
 
 namespace {
 
-// A window with its own settings file, scripted message boxes and file
-// dialogs, in a temporary folder.
-struct Pad {
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("zelvopad.ini")), QSettings::IniFormat};
-    fw::ScriptedMessageService boxes;
-    fw::ScopedMessageService useBoxes{boxes};
-    fw::ScriptedFileDialogService files;
-    fw::ScopedFileDialogService useFiles{files};
-    zpad::PadWindow window{settings};
-
-    QString file(const QString& name, const std::string& bytes) {
-        const QString path = dir.filePath(name);
-        padtest::write_bytes(path, bytes);
-        return path;
-    }
-    QString text() const { return window.editor()->toPlainText(); }
-    // Types over the character at pos, as a user does.
-    void overtype(int pos, const QString& with) {
-        QTextCursor c = window.editor()->textCursor();
-        c.setPosition(pos);
-        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, static_cast<int>(with.size()));
-        c.insertText(with);
-    }
-    void select(int from, int to) {
-        QTextCursor c = window.editor()->textCursor();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        window.editor()->setTextCursor(c);
-    }
-};
+using padtest::Pad;
 
 // Observation lines of 80 columns with Windows-1252 names, CR LF ends.
 std::string observation_file() {
@@ -382,47 +358,108 @@ TEST(PadFiles, AReadOnlyFileIsNotReplaced) {
     pad.window.editor()->document()->setModified(false);
 }
 
-// Another program changes the file while the editor holds it (a line
-// appended from a shell, the file replaced by a rename): the save asks
-// before it overwrites that change, and the answer decides.
+// What another program does to the file while the editor holds it.
+enum class Change {
+    Appended,         // a line appended from a shell
+    Renamed,          // replaced by a new file renamed into its place
+    SameSizeAndTime,  // rewritten in place with as many bytes, its time set back ("touch -r")
+    Deleted,          // deleted (or moved away)
+};
+
+// Makes the change to the file at path (of "line1\r\nline2\r\n"); what it
+// holds afterwards.
+std::optional<std::string> change_file(const QString& path, Change how) {
+    const std::string name = path.toStdString();
+    switch (how) {
+        case Change::Appended:
+            std::ofstream(name, std::ios::binary | std::ios::app) << "line3\r\n";
+            return "line1\r\nline2\r\nline3\r\n";
+        case Change::Renamed: {
+            padtest::write_bytes(path + QStringLiteral(".tmp"), "line1\r\nline2\r\nline3\r\n");
+            EXPECT_TRUE(QFile::remove(path));
+            EXPECT_TRUE(QFile::rename(path + QStringLiteral(".tmp"), path));
+            return "line1\r\nline2\r\nline3\r\n";
+        }
+        case Change::SameSizeAndTime: {
+            // Later than the file's last change by more than the coarsest
+            // clock of a file system's times.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            struct stat before {};
+            EXPECT_EQ(::stat(name.c_str(), &before), 0);
+            std::fstream(name, std::ios::binary | std::ios::in | std::ios::out) << "LINE1";
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            EXPECT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+            struct stat after {};
+            EXPECT_EQ(::stat(name.c_str(), &after), 0);
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+            return "LINE1\r\nline2\r\n";
+        }
+        case Change::Deleted:
+            EXPECT_TRUE(QFile::remove(path));
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Another program changes the file while the editor holds it: the save asks
+// before it overwrites that change, or writes again a file deleted meanwhile,
+// and the answer decides.
 TEST(PadFiles, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserAgrees) {
     struct Case {
         const char* name;
-        bool renamed;  // replaced by a new file rather than appended to
+        Change how;
         fw::Answer answer;
         bool saved;
     };
-    for (const Case c : {Case{"appended, kept", false, fw::Answer::No, false},
-                         Case{"appended, overwritten", false, fw::Answer::Yes, true},
-                         Case{"replaced by a rename, kept", true, fw::Answer::No, false}}) {
+    for (const Case c : {Case{"appended, kept", Change::Appended, fw::Answer::No, false},
+                         Case{"appended, overwritten", Change::Appended, fw::Answer::Yes, true},
+                         Case{"replaced by a rename, kept", Change::Renamed, fw::Answer::No, false},
+                         Case{"same size and time, kept", Change::SameSizeAndTime, fw::Answer::No, false},
+                         Case{"same size and time, overwritten", Change::SameSizeAndTime, fw::Answer::Yes, true},
+                         Case{"deleted, not written", Change::Deleted, fw::Answer::No, false},
+                         Case{"deleted, written again", Change::Deleted, fw::Answer::Yes, true}}) {
         SCOPED_TRACE(c.name);
         Pad pad;
         const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
         ASSERT_TRUE(pad.window.loadFile(path));
-        std::string theirs = "line1\r\nline2\r\nline3\r\n";
-        if (c.renamed) {
-            padtest::write_bytes(path + QStringLiteral(".tmp"), theirs);
-            ASSERT_TRUE(QFile::remove(path));
-            ASSERT_TRUE(QFile::rename(path + QStringLiteral(".tmp"), path));
-        } else {
-            std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "line3\r\n";
-        }
+        const std::optional<std::string> theirs = change_file(path, c.how);
         pad.overtype(0, QStringLiteral("X"));
         pad.boxes.answers = {c.answer};
         EXPECT_EQ(pad.window.save(), c.saved);
         ASSERT_EQ(pad.boxes.shown.size(), 1u);
-        EXPECT_EQ(pad.boxes.shown[0].text,
-                  "The file " + path.toStdString() + " has been changed by another program.\nOverwrite it?");
-        EXPECT_EQ(padtest::read_bytes(path), c.saved ? "Xine1\r\nline2\r\n" : theirs);
+        const std::string asked =
+            c.how == Change::Deleted
+                ? "The file " + path.toStdString() +
+                      " is no longer there: another program deleted or moved it.\nSave the text shown here as " +
+                      path.toStdString() + " again?"
+                : "The file " + path.toStdString() + " has been changed by another program.\nOverwrite it?";
+        EXPECT_EQ(pad.boxes.shown[0].text, asked);
+        if (c.saved) {
+            EXPECT_EQ(padtest::read_bytes(path), "Xine1\r\nline2\r\n");
+        } else if (theirs) {
+            EXPECT_EQ(padtest::read_bytes(path), *theirs);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
         EXPECT_EQ(pad.window.isModified(), !c.saved);
-        // Once saved, the next save asks nothing.
+        // Once saved, the next save asks nothing; not saved, it asks again.
         pad.boxes.shown.clear();
         pad.overtype(1, QStringLiteral("Y"));
         pad.boxes.answers = {fw::Answer::Yes};
         EXPECT_TRUE(pad.window.save());
         EXPECT_EQ(pad.boxes.shown.size(), c.saved ? 0u : 1u);
+        if (!c.saved) {
+            EXPECT_EQ(pad.boxes.shown[0].text, asked);
+        }
         EXPECT_EQ(padtest::read_bytes(path), "XYne1\r\nline2\r\n");
     }
+}
+
+void focus_back() {
+    QEvent activate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &activate);
 }
 
 // When the editor gets the focus back and the file was changed meanwhile,
@@ -431,36 +468,36 @@ TEST(PadFiles, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserAgrees) {
 TEST(PadFiles, TheFocusBackOffersToReloadAChangedFile) {
     struct Case {
         const char* name;
+        Change how;
         bool edited;  // the text shown was changed here too
         fw::Answer answer;
     };
-    for (const Case c :
-         {Case{"reloaded", false, fw::Answer::Yes}, Case{"kept", false, fw::Answer::No},
-          Case{"edited here, reloaded", true, fw::Answer::Yes}, Case{"edited here, kept", true, fw::Answer::No}}) {
+    for (const Case c : {Case{"reloaded", Change::Appended, false, fw::Answer::Yes},
+                         Case{"kept", Change::Appended, false, fw::Answer::No},
+                         Case{"edited here, reloaded", Change::Appended, true, fw::Answer::Yes},
+                         Case{"edited here, kept", Change::Appended, true, fw::Answer::No},
+                         Case{"same size and time, reloaded", Change::SameSizeAndTime, false, fw::Answer::Yes},
+                         Case{"same size and time, kept", Change::SameSizeAndTime, true, fw::Answer::No}}) {
         SCOPED_TRACE(c.name);
         Pad pad;
         const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
         ASSERT_TRUE(pad.window.loadFile(path));
         if (c.edited) pad.overtype(0, QStringLiteral("X"));
-        const auto focusBack = [] {
-            QEvent activate(QEvent::ApplicationActivate);
-            QCoreApplication::sendEvent(qApp, &activate);
-        };
-        focusBack();  // nothing changed: nothing asked
+        focus_back();  // nothing changed: nothing asked
         EXPECT_TRUE(pad.boxes.shown.empty());
-        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app) << "line3\n";
+        const std::string theirs = *change_file(path, c.how);
         pad.boxes.answers = {c.answer};
-        focusBack();
+        focus_back();
         ASSERT_EQ(pad.boxes.shown.size(), 1u);
         EXPECT_EQ(pad.boxes.shown[0].text, "The file " + path.toStdString() +
                                                " has been changed by another program.\n" +
                                                (c.edited ? "Reload it and lose the changes made here?" : "Reload it?"));
         const bool reloaded = c.answer == fw::Answer::Yes;
         EXPECT_EQ(pad.text(),
-                  reloaded ? QStringLiteral("line1\nline2\nline3\n")
+                  reloaded ? zpad::TextFile(theirs).text()
                            : QString(c.edited ? QStringLiteral("Xine1\nline2\n") : QStringLiteral("line1\nline2\n")));
         EXPECT_EQ(pad.window.isModified(), c.edited && !reloaded);
-        focusBack();  // the same change is not asked about again
+        focus_back();  // the same change is not asked about again
         EXPECT_EQ(pad.boxes.shown.size(), 1u);
         if (!reloaded) {
             // Kept: the save writes the text shown without asking again.
@@ -471,6 +508,59 @@ TEST(PadFiles, TheFocusBackOffersToReloadAChangedFile) {
         }
         pad.window.editor()->document()->setModified(false);
     }
+}
+
+// A file deleted while the editor holds it: the focus back says so once,
+// the text stays; the save writes it again only when the user says so.
+TEST(PadFiles, AFileDeletedMeanwhileIsToldOnceAndWrittenAgainOnlyWhenAsked) {
+    Pad pad;
+    const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
+    ASSERT_TRUE(pad.window.loadFile(path));
+    change_file(path, Change::Deleted);
+    focus_back();
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text, "The file " + path.toStdString() +
+                                           " is no longer there: another program deleted or moved it.\nThe text "
+                                           "shown here is kept; saving it writes the file again.");
+    focus_back();
+    EXPECT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.text(), QStringLiteral("line1\nline2\n"));
+    EXPECT_FALSE(pad.window.isModified());
+    pad.boxes.answers = {fw::Answer::Yes};
+    ASSERT_TRUE(pad.window.save());
+    ASSERT_EQ(pad.boxes.shown.size(), 2u);
+    EXPECT_EQ(pad.boxes.shown[1].text.rfind("The file " + path.toStdString() + " is no longer there", 0), 0u);
+    EXPECT_EQ(padtest::read_bytes(path), "line1\r\nline2\r\n");
+    focus_back();
+    EXPECT_EQ(pad.boxes.shown.size(), 2u);
+    // Deleted once more: told once more.
+    change_file(path, Change::Deleted);
+    focus_back();
+    EXPECT_EQ(pad.boxes.shown.size(), 3u);
+}
+
+// The largest file the editor opens follows the computer's memory: today's
+// catalogue of minor planets (303 MB) opens on a computer of 2 GB, twice it
+// on one of 4 GB; never more than the text widget counts. A larger file is
+// refused with the limit before it is read, and the text shown stays.
+TEST(PadFiles, TheLargestFileFollowsTheMemory) {
+    constexpr std::uint64_t GB = 1000000000;
+    EXPECT_GE(zpad::text_file_limit(2 * GB).bytes, std::size_t{303000000});
+    EXPECT_GE(zpad::text_file_limit(4 * GB).bytes, std::size_t{606000000});
+    EXPECT_EQ(zpad::text_file_limit(64 * GB).bytes, std::size_t{1} << 30);
+    EXPECT_EQ(zpad::text_file_limit(256 << 20).bytes, std::size_t{64} << 20);
+
+    Pad pad;
+    const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");
+    ASSERT_TRUE(pad.window.loadFile(good));
+    const QString big = pad.file(QStringLiteral("MPCORB.DAT"), "00001    3.34  0.15 K2555 188.70269\r\n");
+    const fw::FileLimit limit = zpad::text_file_limit();
+    std::filesystem::resize_file(big.toStdString(), limit.bytes + 1);  // sparse: nothing to read
+    EXPECT_FALSE(pad.window.openFile(big));
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text, "Cannot open the file " + big.toStdString() + ".\n" + limit.refusal());
+    EXPECT_EQ(pad.window.path(), good);
+    EXPECT_EQ(pad.text(), QStringLiteral("kept\n"));
 }
 
 TEST(PadFind, FindReplaceAndReplaceAllInTheText) {

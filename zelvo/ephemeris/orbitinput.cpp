@@ -692,7 +692,11 @@ bool OrbitInputModel::onOK() {
         if (!name.empty()) {
             std::error_code ec;
             if (std::filesystem::exists(name, ec)) {
-                opened = static_cast<bool>(fw::read_file(name, fw::kMaxTextFileBytes));
+                // Whether it opens as a file to read, nothing more: a
+                // catalogue of any size (MPCORB.DAT) is not read here, and
+                // a read of no bytes refuses it as larger without reading.
+                const fw::ReadResult read = fw::read_file(name, 0);
+                opened = read || read.fault == fw::ReadFault::TooLarge;
             } else {
                 opened = static_cast<bool>(fw::write_file(name, std::string_view()));
             }

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
 #include "framework/binfile.h"
 #include "framework/filedialogs.h"
@@ -335,9 +334,14 @@ void ElementQueryDialogModel::objectListClicked(bool checked) {
     restore_work_dir(workDir_);
 }
 
+fw::FileLimit objectListLimit(std::uint64_t memory) {
+    constexpr unsigned kCost = 2;
+    return fw::memory_file_limit(memory, kCost, std::size_t{64} << 20, std::size_t{4} << 30);
+}
+
 bool ElementQueryDialogModel::readObjectList() {
     const std::string& path = q_.ObjectListFile;
-    const fw::ReadResult read = fw::read_file(path, fw::kMaxTextFileBytes);
+    const fw::ReadResult read = fw::read_file(path, objectListLimit());
     if (!read) {
         fw::message(read.fault == fw::ReadFault::NotFound
                         ? "Warning: file " + path + " not found. Working with data base."
@@ -346,17 +350,22 @@ bool ElementQueryDialogModel::readObjectList() {
         q_.UseObjectList = false;
         return false;
     }
-    std::istringstream in(read.bytes);
-    std::string line;
-    while (std::getline(in, line)) {
+    // Line by line, as the file holds them (a last line without its end
+    // counts).
+    const std::string_view bytes = read.bytes;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
         if (q_.ObjectListCount == kObjectListMax) {
             fw::message("Warning: ZELVO uses only first 2048 objects from " + path, fw::Buttons::Ok, fw::Icon::Warning);
             break;
         }
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::int64_t v = leadingInteger(line);
         if (v < 1 || v > kObjectListLargest) continue;
-        q_.ObjectListNumbers.push_back(line);
+        q_.ObjectListNumbers.emplace_back(line);
         q_.ObjectListSet.push_back(static_cast<std::int32_t>(v));
         ++q_.ObjectListCount;
     }

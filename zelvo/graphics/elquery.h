@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/binfile.h"
 #include "zelvo/graphics/elcache.h"
 
 namespace zelvo {
@@ -57,6 +58,14 @@ struct QueryRow {
 
 inline constexpr int kObjectListMax = 2048;
 inline constexpr std::int64_t kObjectListLargest = 9999999;  // numbers of up to seven digits
+
+// The largest object-list file that is read: the list of a query over the
+// whole catalogue, saved from the element list (a line of 130 to 140 bytes
+// for each of 1.45 million objects, about 200 MB), and its growth, as far
+// as the memory holds it at the reader's cost of about two bytes for each
+// byte of the file; at least 64 MiB, at most 4 GiB.
+fw::FileLimit objectListLimit(std::uint64_t memory);
+inline fw::FileLimit objectListLimit() { return objectListLimit(fw::usable_memory()); }
 
 struct ElementQuery {
     bool UseObjectList = false;

@@ -16,6 +16,11 @@ namespace {
 using WaitCursor = fw::WaitCursor;
 }  // namespace
 
+fw::FileLimit list_file_limit(std::uint64_t memory) {
+    constexpr unsigned kCost = 4;
+    return fw::memory_file_limit(memory, kCost, std::size_t{64} << 20, std::size_t{4} << 30);
+}
+
 std::vector<std::string> readFormatLines(std::string_view bytes, int recordLength, bool records) {
     std::vector<std::string> out;
     if (recordLength <= 2) return out;
@@ -97,9 +102,9 @@ LineListDocument::~LineListDocument() {
 
 bool LineListDocument::load(const std::string& path) {
     lines.clear();
-    // Each line costs its bytes again in the list: a file far beyond any
-    // list of observations (a damaged one of a gigabyte) is refused.
-    const fw::ReadResult read = fw::read_file(path, fw::kMaxTextFileBytes);
+    // Each line costs its bytes again in the list: a file beyond what the
+    // memory holds (a damaged one of gigabytes) is refused.
+    const fw::ReadResult read = fw::read_file(path, list_file_limit());
     if (!read) {
         setLoadError(read.error);
         return false;
@@ -124,6 +129,9 @@ bool LineListDocument::load(const std::string& path) {
 bool LineListDocument::save(const std::string& path) const {
     if (GetRecordLength(key_) == 0) return false;
     std::string bytes;
+    std::size_t size = 0;
+    for (const std::string& l : lines) size += holdsRecords() ? 79 : l.size();
+    bytes.reserve(size);
     for (const std::string& l : lines) {
         if (holdsRecords()) {
             // Every record exactly its length, with no zero byte inside:
@@ -141,7 +149,7 @@ bool LineListDocument::save(const std::string& path) const {
 
 bool RecordResultDocument::load(const std::string& path) {
     lines.clear();
-    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
+    const fw::ReadResult read = fw::read_file(path, list_file_limit());
     if (!read) {
         setLoadError(read.error);
         return false;

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/binfile.h"
 #include "framework/document.h"
 #include "zelvo/app/context.h"
 
@@ -34,6 +35,14 @@ enum class LineDocKind {
     Observatories,    // "Observ1": the observatory list (*.obs, observa1.dat) or a selection, key 200
     Plates,           // "UltPla": plate lines (*.plt), key 100
 };
+
+// The largest file a list window takes: as much as the memory holds at the
+// list's cost of about four bytes for each byte of the file (each line held
+// as a text of its own, and the file's bytes once more while it is read or
+// saved), at least 64 MiB and at most 4 GiB: a list of millions of lines
+// opens, a damaged file beyond the memory is refused before it is read.
+fw::FileLimit list_file_limit(std::uint64_t memory);
+inline fw::FileLimit list_file_limit() { return list_file_limit(fw::usable_memory()); }
 
 // The lines of a file in format key: text lines of at least L - 2
 // characters, each followed by its own line end (CR LF, LF or a lone CR;
