@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "cp1252.h"
+#include "focus.h"
 #include "help.h"
 #include "messages.h"
 
@@ -348,22 +349,6 @@ void make_ok_default(QDialog& dlg) {
 }
 
 }  // namespace
-
-void show_without_taking_focus(QWidget* window) {
-    // The program's window that the user would come back to; none while the
-    // program starts (its first windows take the focus).
-    QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
-    if (owner == nullptr)
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != window && w->isVisible() && w->parentWidget() == nullptr && !w->isModal() && !w->isMinimized() &&
-                qobject_cast<QDialog*>(w) == nullptr) {
-                owner = w;
-                break;
-            }
-    const bool elsewhere = owner != nullptr && QApplication::activeWindow() == nullptr;
-    window->setAttribute(Qt::WA_ShowWithoutActivating, elsewhere);
-    if (elsewhere) QApplication::alert(owner);
-}
 
 void Dialog::prepareWindow() {
     if (windowTitle().isEmpty()) setWindowTitle(QString::fromStdString(messageTitle()));

@@ -93,13 +93,6 @@ bool select_field_text(QWidget* w);
 // typed into it).
 void focus_field(QWidget* w);
 
-// A window about to show (a dialog, a message box) while another program
-// has the focus shows without taking it: the program's window asks for the
-// user's attention instead (the task bar marks it), so that keys typed for
-// the other program stay there. While the program has the focus the window
-// takes it as usual.
-void show_without_taking_focus(QWidget* window);
-
 class Dialog : public QDialog {
 public:
     explicit Dialog(QWidget* parent = nullptr, unsigned helpContext = 0);

@@ -19,6 +19,7 @@
 #include "cp1252.h"
 #include "doctemplate.h"
 #include "document.h"
+#include "focus.h"
 #include "ids.h"
 #include "messages.h"
 #include "progress.h"
@@ -43,6 +44,11 @@ MainFrame::MainFrame(Application& app) : app_(app), mdi_(new QMdiArea(this)), pa
     setCentralWidget(mdi_);
     mdi_->setViewMode(QMdiArea::SubWindowView);
     mdi_->setActivationOrder(QMdiArea::CreationOrder);
+    // The area would maximise the window it activates while another is
+    // maximised, with the state's active flag, which makes Qt activate the
+    // main window too (from another program). The frame does it itself
+    // (takeMaximizedPlace), without that flag.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { onAreaActivated(w); });
     onCommandId(ids::kWindowCascade, [this] { cascadeWindows(); });
     onCommandId(ids::kWindowTileHorz, [this] { tileWindows(); });
@@ -90,8 +96,10 @@ ChildFrame* MainFrame::activeChildFrame() const {
 
 void MainFrame::onAreaActivated(QMdiSubWindow* w) {
     // While a window closes the area activates one of its own choosing; the
-    // close decides (childFrameClosed).
-    if (closingChild_ != nullptr) return;
+    // close decides (childFrameClosed). While the frame adds a window or
+    // changes windows' states, the area activates each window that shows
+    // (again); the frame puts back the one it means.
+    if (closingChild_ != nullptr || arranging_ > 0) return;
     auto* f = dynamic_cast<ChildFrame*>(w);
     if (f != nullptr && f->closing()) f = nullptr;
     // The area lets go of its window when the main window loses the focus
@@ -99,7 +107,45 @@ void MainFrame::onAreaActivated(QMdiSubWindow* w) {
     // is minimised or hidden gives up its place for good.
     const ChildFrame* active = activeChildFrame();
     if (f == nullptr && active != nullptr && !isActiveWindow() && !active->isHidden() && !active->isMinimized()) return;
+    if (f != nullptr && f != activeChild_ && maximizedBesides(f)) takeMaximizedPlace(f);
     activateChild(f);
+}
+
+void MainFrame::setFrameState(ChildFrame* frame, Qt::WindowStates state) {
+    // Without the active flag: Qt activates the window of a widget whose
+    // state is set with it, the main window for a document window, taking
+    // the focus from another program. The area keeps the flag of its active
+    // window itself.
+    state &= ~Qt::WindowActive;
+    ++arranging_;
+    // A window never maximised has no size to restore: one that shows for
+    // the first time keeps its own.
+    if ((frame->windowState() & ~Qt::WindowActive) != state) frame->setWindowState(state);
+    frame->show();
+    --arranging_;
+}
+
+bool MainFrame::maximizedBesides(const ChildFrame* frame) const {
+    const std::vector<ChildFrame*> frames = childFrames();
+    return std::any_of(frames.begin(), frames.end(),
+                       [frame](const ChildFrame* f) { return f != frame && f->isVisible() && f->isMaximized(); });
+}
+
+void MainFrame::takeMaximizedPlace(ChildFrame* frame) {
+    // As the area does: the maximised windows are restored, this one is
+    // maximised, in front, the area's active window.
+    for (ChildFrame* f : childFrames())
+        if (f != frame && f->isMaximized()) setFrameState(f, Qt::WindowNoState);
+    // Its title, menu and panes first: the area keeps the main window's
+    // title as it finds it when it maximises the window, and puts that back
+    // whenever the window becomes active again (the focus back from another
+    // program), which must change nothing.
+    activateChild(frame);
+    setFrameState(frame, Qt::WindowMaximized);
+    ++arranging_;
+    mdi_->setActiveSubWindow(frame);
+    frame->raise();
+    --arranging_;
 }
 
 void MainFrame::activateChild(ChildFrame* frame) {
@@ -125,15 +171,27 @@ std::vector<ChildFrame*> MainFrame::childFrames() const {
 void MainFrame::addChildFrame(ChildFrame* frame) {
     frame->setPaneIds(commandPanes_.empty() ? panes_.ids() : commandPanes_);
     commandPanes_.clear();
+    ++arranging_;
     mdi_->addSubWindow(frame);
+    --arranging_;
     updateFrameTitles();
     // Restored from maximised, the window takes three quarters of the area
     // (never less than its contents need), not the few pixels of a window
-    // that was never given a size.
+    // that was never given a size, where the area placed it but within the
+    // area. The area keeps that place for the restore when the window is
+    // maximised: the window is maximised only once it shows there, never
+    // while it is shown, so that it fills the area from the first time it
+    // is drawn.
     const QSize area = mdi_->viewport()->size();
-    frame->resize(QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(frame->minimumSizeHint()));
-    frame->showMaximized();
-    mdi_->setActiveSubWindow(frame);
+    const QSize size = QSize(area.width() * 3 / 4, area.height() * 3 / 4).expandedTo(frame->minimumSizeHint());
+    const QPoint at(std::clamp(frame->x(), 0, std::max(0, area.width() - size.width())),
+                    std::clamp(frame->y(), 0, std::max(0, area.height() - size.height())));
+    frame->setGeometry(QRect(at, size));
+    setFrameState(frame, Qt::WindowNoState);
+    takeMaximizedPlace(frame);
+    // A window that opens by itself (at the end of a run) while the user
+    // works in another program leaves the focus there.
+    if (focus_elsewhere()) ask_for_attention(this);
 }
 
 void MainFrame::setAppTitle(const QString& title) {
@@ -217,7 +275,10 @@ void MainFrame::chooseMoreWindows() {
 }
 
 void MainFrame::showChildFrame(ChildFrame* frame) {
-    if (frame->isMinimized()) frame->showNormal();
+    if (maximizedBesides(frame))
+        takeMaximizedPlace(frame);
+    else if (frame->isMinimized())
+        setFrameState(frame, Qt::WindowNoState);
     mdi_->setActiveSubWindow(frame);
     // The area tells nothing while the main window is not active.
     if (activeChildFrame() != frame) activateChild(frame);
@@ -256,7 +317,7 @@ void MainFrame::cascadeWindows() {
         step = frames.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frames.front());
     const std::vector<QRect> places = cascade_layout(static_cast<int>(frames.size()), area, std::max(step, 18));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        frames[i]->showNormal();
+        setFrameState(frames[i], Qt::WindowNoState);
         frames[i]->setGeometry(places[i]);
         frames[i]->raise();
     }
@@ -268,7 +329,7 @@ void MainFrame::tileWindows() {
     ChildFrame* active = activeChildFrame();
     const std::vector<QRect> places = tile_layout(static_cast<int>(frames.size()), arrangeArea());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        frames[i]->showNormal();
+        setFrameState(frames[i], Qt::WindowNoState);
         frames[i]->setGeometry(places[i]);
     }
     if (active != nullptr) mdi_->setActiveSubWindow(active);
@@ -504,6 +565,8 @@ void MainFrame::childFrameClosed(ChildFrame* frame, bool closed) {
     ChildFrame* next = nullptr;
     for (auto it = history_.rbegin(); it != history_.rend() && next == nullptr; ++it)
         if (!it->isNull() && (*it)->mdiArea() == mdi_ && (!closed || *it != frame) && !(*it)->closing()) next = *it;
+    // It takes the place of a maximised window that closed.
+    if (next != nullptr && next != frame && frame->isMaximized() && !next->isMaximized()) takeMaximizedPlace(next);
     if (next != nullptr) mdi_->setActiveSubWindow(next);
     activateChild(next);
 }

@@ -61,8 +61,10 @@ public:
     // The open document windows in opening order (windows that are closing
     // no longer count).
     std::vector<ChildFrame*> childFrames() const;
-    // Shows a new document window, maximised and active (restored, it
-    // takes three quarters of the area). Its status panes
+    // Shows a new document window, maximised and active, in the place of
+    // a maximised window (restored, it takes three quarters of the area).
+    // It leaves the focus with another program that has it: the main
+    // window asks for the user's attention then. Its status panes
     // are the set the last command chose (setIndicators) when that command
     // opens it, even if a window closed meanwhile (during a library run);
     // otherwise the panes in force now.
@@ -166,6 +168,15 @@ private:
     QRect arrangeArea();
     // The area activated w (null: none).
     void onAreaActivated(QMdiSubWindow* w);
+    // The one way the frame changes a document window's state (maximised,
+    // minimised, neither), which leaves the focus where it is: a document
+    // window never activates the main window.
+    void setFrameState(ChildFrame* frame, Qt::WindowStates state);
+    // Whether a window other than frame shows maximised.
+    bool maximizedBesides(const ChildFrame* frame) const;
+    // frame shows maximised, in front, in the place of the windows that
+    // were (they are restored), the area's active window.
+    void takeMaximizedPlace(ChildFrame* frame);
     // frame becomes the active document window (null: none) and the last
     // one of the activation history.
     void activateChild(ChildFrame* frame);
@@ -188,6 +199,9 @@ private:
     std::vector<QPointer<ChildFrame>> history_;
     // The window whose close is under way.
     ChildFrame* closingChild_ = nullptr;
+    // Above zero while the frame adds a window or sets windows' states:
+    // what the area activates meanwhile is not the user's choice.
+    int arranging_ = 0;
     // The panes a command chose for the window it opens; empty once a
     // window took them, or the user moved on.
     std::vector<int> commandPanes_;

@@ -7,6 +7,7 @@
 #include <QSpacerItem>
 
 #include "dialog.h"
+#include "focus.h"
 
 namespace fw {
 

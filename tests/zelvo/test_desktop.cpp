@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "framework/doctemplate.h"
 #include "framework/document.h"
 #include "framework/drawingview.h"
+#include "framework/focus.h"
 #include "framework/ids.h"
 #include "framework/linelist.h"
 #include "framework/mainframe.h"
@@ -34,6 +36,7 @@
 #include "framework/qtmessages.h"
 #include "framework/view.h"
 #include "shell_support.h"
+#include "task_support.h"
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/ephemeris/ephdialog.h"
 #include "zelvo/graphics/elplotwindows.h"
@@ -266,6 +269,139 @@ TEST(RunEnd, AWindowShownWhileAnotherProgramHasTheFocusDoesNotTakeIt) {
     QApplication::setActiveWindow(nullptr);
 }
 
+// A window of another program: a window of the desktop that is none of the
+// program's widgets. While it has the focus the program has none, and a
+// window of the program that activates itself takes the focus from it.
+class OtherProgram {
+public:
+    OtherProgram() { window_.resize(300, 200); }
+    // The user turns to it.
+    void takeFocus() {
+        window_.show();
+        window_.requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+    bool hasFocus() const {
+        return QGuiApplication::focusWindow() == &window_ && QApplication::activeWindow() == nullptr;
+    }
+
+private:
+    QWindow window_;
+};
+
+// Counts the requests for the user's attention, by window.
+struct AttentionRequests {
+    std::vector<QWidget*> windows;
+    AttentionRequests() {
+        fw::set_attention_hook([this](QWidget* w) { windows.push_back(w); });
+    }
+    ~AttentionRequests() { fw::set_attention_hook({}); }
+};
+
+// Every kind of run, started from a window of the program and ended while
+// the user works in another program that took the focus meanwhile (a
+// window of the program maximised, as windows open): the run's window opens
+// maximised, filling the area, as the active document window, and the
+// focus stays with the other program; the main window asks for attention.
+TEST(RunEnd, EveryKindOfRunEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
+    using zeltest::obs_line;
+    struct Case {
+        const char* kind;
+        std::function<void(zeltest::Started&)> setUp;  // the input window, with the program active
+        std::function<void(zeltest::Started&)> run;    // the command that runs
+        std::function<void(zeltest::Started&)> write;  // what the run writes
+        const char* opens;                             // the template of the window the run opens
+    };
+    // A plate list with its line selected; the head of the search.
+    const auto plates = [](zeltest::Started& s) {
+        s.writeLines("p.plt", {obs_line("plate1", "   ")});
+        s.files.answers.push_back(s.path("p.plt"));
+        s.app.OnTasksPlates();
+        s.activeList()->selectRow(0);
+        s.pkg.lib.checks = {{3, 78, 80}};
+        s.boxes.answers = {fw::Answer::Yes};
+    };
+    const auto plateHead = [](zeltest::Started& s) { zeltest::write_text(s.path("plt.hat"), std::string(80, ' ')); };
+    const Case cases[] = {
+        {"O-C",
+         [](zeltest::Started& s) {
+             s.openOc({obs_line("A1"), obs_line("A2")});
+         },
+         [](zeltest::Started& s) { s.app.OnOcCalculate(); },
+         [](zeltest::Started& s) {
+             zeltest::write_text(s.path("omc.hat"), std::string(6 * 70, ' '));
+             zeltest::write_text(s.path("result.oc4"), std::string(2 * 70, ' '));
+         },
+         "OCRes"},
+        {"identification",
+         [](zeltest::Started& s) {
+             s.openIdent({obs_line("I1"), obs_line("I2")});
+         },
+         [](zeltest::Started& s) { s.app.OnIdentificationIdentify(); },
+         [](zeltest::Started& s) {
+             zeltest::write_text(s.path("ide.hat"), std::string(80, ' ') + std::string(2, '\0'));
+             zeltest::write_text(s.path("result.id4"), std::string(80, ' ') + std::string(2, '\0'));
+         },
+         "IndRes"},
+        {"plate search, object list", plates, [](zeltest::Started& s) { s.app.OnPlateObjectList(); }, plateHead,
+         "PlaLT"},
+        {"plate search, plot", plates, [](zeltest::Started& s) { s.app.OnPlatePlot(); }, plateHead, "Pict"},
+        {"ephemeris", [](zeltest::Started& s) { s.openOc({obs_line("E1")}); },
+         [](zeltest::Started& s) {
+             // The set-up accepted as it stands; the run and its window.
+             s.boxes.answers.push_back(fw::Answer::Yes);
+             s.pkg.lib.conflAnswers.push_back({0, {}});
+             QTimer::singleShot(0, [] {
+                 auto* dlg = dynamic_cast<CEphTaskDlg*>(QApplication::activeModalWidget());
+                 ASSERT_NE(dlg, nullptr);
+                 dlg->onOK();
+             });
+             s.app.OnTasksEphemerides();
+         },
+         [](zeltest::Started& s) {
+             zeltest::write_text(s.path("eph.hat"), std::string(2 * 82, ' '));
+             zeltest::write_text(s.path("result.ep4"), std::string(80, ' ') + std::string(2, '\0'));
+         },
+         "Eph"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        zeltest::Started s;
+        fw::MainFrame& mf = *s.app.frame();
+        mf.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
+        c.setUp(s);
+        fw::ChildFrame* input = mf.activeChildFrame();
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(input->isMaximized());
+        // The user turns to another program while the run goes on.
+        OtherProgram other;
+        AttentionRequests attention;
+        s.pkg.lib.onRun = [&] {
+            other.takeFocus();
+            c.write(s);
+        };
+        c.run(s);
+        s.pkg.lib.onRun = {};
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(other.hasFocus());
+        EXPECT_FALSE(mf.isActiveWindow());
+        fw::ChildFrame* result = mf.activeChildFrame();
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result, input);
+        EXPECT_EQ(result->document()->docTemplate()->docName(), c.opens);
+        EXPECT_TRUE(result->isMaximized());
+        EXPECT_EQ(result->geometry(), mf.mdiArea()->viewport()->rect());
+        EXPECT_FALSE(input->isMaximized());
+        EXPECT_NE(std::find(attention.windows.begin(), attention.windows.end(), &mf), attention.windows.end());
+        // Back in the program, the run's window is the one the user meets.
+        mf.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
+        EXPECT_EQ(mf.activeChildFrame(), result);
+        EXPECT_EQ(mf.mdiArea()->activeSubWindow(), result);
+    }
+}
+
 // A list view and a drawing view, the two kinds of document windows.
 class PlotClient : public fw::DrawingClient {
 public:
@@ -306,6 +442,65 @@ public:
         return true;
     }
 };
+
+// A window opens maximised, filling the area from the first time it is
+// drawn, whatever the window open before it shows (maximised as windows
+// open, restored, minimised), a plot after a list as a track after an O-C
+// result. The window before it keeps its place: restored from maximised (as
+// the area does), as it was otherwise. Restored, the new window takes three
+// quarters of the area.
+TEST(ChildWindows, AWindowOpensFillingTheAreaBesideAMaximisedARestoredOrAMinimisedOne) {
+    enum class Before { Maximized, Restored, Minimized };
+    for (const Before before : {Before::Maximized, Before::Restored, Before::Minimized}) {
+        SCOPED_TRACE(before == Before::Maximized  ? "beside a maximised window"
+                     : before == Before::Restored ? "beside a restored window"
+                                                  : "beside a minimised window");
+        zeltest::ScopedWorkDir dir;
+        KindsApp app;
+        ASSERT_TRUE(app.initInstance());
+        fw::MainFrame& mf = *app.mainFrame();
+        QApplication::setActiveWindow(&mf);
+        ASSERT_NE(app.openDocumentFile(*app.templates().front(), ""), nullptr);
+        QPointer<fw::ChildFrame> first = mf.activeChildFrame();
+        ASSERT_TRUE(first->isMaximized());
+        if (before == Before::Restored) first->showNormal();
+        if (before == Before::Minimized) first->showMinimized();
+        QCoreApplication::processEvents();
+        const QRect firstPlace = first->geometry();
+
+        ASSERT_NE(app.openDocumentFile(*app.templates().back(), ""), nullptr);
+        fw::ChildFrame* plot = mf.activeChildFrame();
+        ASSERT_NE(plot, first.data());
+        QCoreApplication::processEvents();
+        const QRect area = mf.mdiArea()->viewport()->rect();
+        EXPECT_TRUE(plot->isMaximized());
+        EXPECT_EQ(plot->geometry(), area);
+        // Its contents fill it: neither the area's background nor a piece
+        // of another window shows around them.
+        ASSERT_NE(plot->widget(), nullptr);
+        EXPECT_EQ(plot->widget()->geometry(), plot->contentsRect());
+        EXPECT_EQ(mf.mdiArea()->activeSubWindow(), plot);
+        EXPECT_TRUE(plot->isVisible());
+
+        EXPECT_FALSE(first->isMaximized());
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->isMinimized(), before == Before::Minimized);
+        if (before == Before::Maximized) {
+            EXPECT_EQ(first->size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+        } else {
+            EXPECT_EQ(first->geometry(), firstPlace);
+        }
+
+        // Restored from maximised: three quarters of the area, within it,
+        // its contents filling it below its title bar.
+        plot->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plot->size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+        EXPECT_TRUE(area.contains(plot->geometry()));
+        EXPECT_TRUE(plot->contentsRect().contains(plot->widget()->geometry()));
+        EXPECT_GE(plot->widget()->height(), plot->height() * 3 / 4);
+    }
+}
 
 // Ctrl+F4 and File|Close close the active document window of either kind;
 // once the last one has gone the status bar shows the single "Ready" pane it

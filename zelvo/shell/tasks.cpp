@@ -2,7 +2,6 @@
 // plates, observatories, identifications and the O-C task.
 #include <QApplication>
 #include <QCursor>
-#include <QMdiArea>
 #include <charconv>
 #include <filesystem>
 #include <sstream>
@@ -263,7 +262,7 @@ void TaskApp::OnResultPlatePlot() {
     fw::ChildFrame* active = mainFrame() != nullptr ? mainFrame()->activeChildFrame() : nullptr;
     auto* list = active != nullptr ? dynamic_cast<CPlateResultView*>(active->view()) : nullptr;
     if (list != nullptr && list->plot() != nullptr) {
-        mainFrame()->mdiArea()->setActiveSubWindow(list->plot());
+        mainFrame()->showChildFrame(list->plot());
         return;
     }
     std::shared_ptr<const PlateSearchRun> run = list != nullptr ? list->run() : lastPlate_;
