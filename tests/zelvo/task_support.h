@@ -98,7 +98,7 @@ inline std::string obs_line(const std::string& name, const std::string& code = "
 inline std::string obs_records(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
-        char code[4];
+        char code[12];
         std::snprintf(code, sizeof code, "%03d", i);
         std::string r = std::string(code) + "   0.0000 0.62411 +0.77873 Site " + std::to_string(i);
         r.resize(79, ' ');

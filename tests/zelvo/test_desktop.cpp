@@ -132,7 +132,9 @@ TEST(DialogFocus, TheFieldTheProgramFocusesHasItsTextSelected) {
             dlg->onOK();
             ASSERT_TRUE(dlg->isVisible());
             ASSERT_FALSE(boxes.shown.empty());
-            if (c.message != nullptr) EXPECT_EQ(boxes.shown.back().text, c.message);
+            if (c.message != nullptr) {
+                EXPECT_EQ(boxes.shown.back().text, c.message);
+            }
             EXPECT_EQ(QApplication::focusWidget(), field);
             EXPECT_EQ(field->selectedText(), QString::fromLatin1(c.refused));
             // What is typed now replaces the refused text.

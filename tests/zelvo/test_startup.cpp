@@ -513,7 +513,9 @@ TEST(StartupCheck, AnInstallKilledAtAnyWriteStepIsFinishedByTheNextStart) {
                 const auto b = zeltest::read_bytes(copy);
                 EXPECT_TRUE(b == fresh || b == old) << copy;
             }
-            if (fs::exists("setpar.previous")) EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
+            if (fs::exists("setpar.previous")) {
+                EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
+            }
             EXPECT_TRUE(fs::exists(p.dataDir + "_elemdat"));
             Check again;
             again.check(p, (install / "bin").string() + "/");

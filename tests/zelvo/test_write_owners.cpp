@@ -148,8 +148,12 @@ TEST_P(SaveKeeps, OwnerGroupModeAclAndLinks) {
     EXPECT_EQ(after.st_nlink, before.st_nlink);
     EXPECT_EQ(attribute(file, kAcl), c.acl.empty() ? std::nullopt : std::optional<std::string>(c.acl));
     EXPECT_EQ(attribute(file, "user.origin"), userAttr);
-    if (c.secondName) EXPECT_EQ(read_text(dir.path() / "second.txt"), read_text(file));
-    if (c.throughLink) EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+    if (c.secondName) {
+        EXPECT_EQ(read_text(dir.path() / "second.txt"), read_text(file));
+    }
+    if (c.throughLink) {
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+    }
     // Nothing is left beside it.
     std::vector<std::string> names{"obs.txt"};
     if (c.secondName) names.push_back("second.txt");
@@ -190,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ReadOnlyForItsOwner", kNobody, kNogroup, 0444, "", false, false, kNobody, {kNogroup}, "It is read-only."},
         PermissionCase{
             "AUserWhoMayNotWrite", 0, kUsers, 0664, "", false, false, kNobody, {kNogroup}, "Permission denied"}),
-    [](const testing::TestParamInfo<PermissionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PermissionCase>& p) { return std::string(p.param.name); });
 
 // ---- A save stopped after each of its steps ------------------------------------
 
