@@ -18,12 +18,30 @@ seed_costs() {
 # Every C++ source as its .clang-format lays it out.
 bash scripts/format.sh --check
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZELVO_BENCH=ON
-cmake --build build -j"$jobs"
+# Debug information of functions and line tables only (-g1): a backtrace
+# still names functions, files and lines, and the optimised build compiles in
+# a quarter less time than with the locations of every variable (-g).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DZELVO_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 # The bundled data package, built anew from the tools of this tree: the
-# accuracy checks against independent references run on it.
+# accuracy checks against independent references run on it. Much of the
+# package build runs on one processor, so it runs while the rest of the tree
+# compiles.
+package_tools=(mkcatalogue mkfallback mksetpar mkopposition mkobserva1 obswrite mkyearly)
+cmake --build build -j"$jobs" --target "${package_tools[@]}"
 rm -rf build/package
-tools/make_package.sh build build/package
+tools/make_package.sh build build/package > build/package.log 2>&1 &
+package=$!
+trap 'kill "$package" 2>/dev/null || true' EXIT
+cmake --build build -j"$jobs"
+package_status=0
+wait "$package" || package_status=$?
+trap - EXIT
+cat build/package.log
+if ((package_status)); then
+  echo "The data package failed to build (status $package_status)." >&2
+  exit "$package_status"
+fi
 seed_costs build
 (cd build && ctest --output-on-failure -j"$jobs")
 
