@@ -652,9 +652,7 @@ std::optional<std::uint64_t> limit_in(const std::string& path) {
     if (!r) return std::nullopt;
     std::string_view text = r.bytes;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-    if (text.empty() || text.size() > 19 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (text.empty() || text.size() > 19 || !is_digits(text)) return std::nullopt;
     return std::stoull(std::string(text));
 }
 

@@ -80,6 +80,10 @@ std::string currentRowPaneText(const fw::Document* document) {
     return "Cur " + std::to_string((d != nullptr ? d->currentRow : 0) + 1);
 }
 
+void setCurrentRow(fw::Document* document, int row) {
+    if (auto* d = dynamic_cast<fw::LineDocument*>(document)) d->currentRow = row;
+}
+
 LineListDocument::LineListDocument(LineDocKind kind, int formatKey, AppContext& ctx, bool editable,
                                    std::string selectionText)
     : kind_(kind), key_(formatKey), ctx_(ctx), editable_(editable), selectionText_(std::move(selectionText)) {

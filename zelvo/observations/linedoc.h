@@ -59,6 +59,9 @@ std::string recordFileDamage(std::string_view bytes, int recordLength);
 // The "Cur " pane of a list window: "Cur " and the row its document chose
 // last, counted from 1.
 std::string currentRowPaneText(const fw::Document* document);
+// Makes row (0-based) the row a list window's document chose last; nothing
+// for a document that keeps no rows.
+void setCurrentRow(fw::Document* document, int row);
 
 class LineListDocument final : public fw::LineDocument {
 public:

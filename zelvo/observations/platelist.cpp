@@ -114,8 +114,7 @@ QWidget* CPlateResultView::createWidget(QWidget* parent) {
     // The row chosen by the mouse or the keys is the "Cur " row.
     QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentRowChanged, list(),
                      [this](const QModelIndex& current, const QModelIndex&) {
-                         auto* d = dynamic_cast<fw::LineDocument*>(document());
-                         if (d != nullptr && current.isValid()) d->currentRow = current.row();
+                         if (current.isValid()) setCurrentRow(document(), current.row());
                      });
     return w;
 }

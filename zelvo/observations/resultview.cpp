@@ -12,6 +12,7 @@
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/ephresult.h"
+#include "zelvo/observations/linedoc.h"
 #include "zelvo/observations/ocwindows.h"
 
 namespace zelvo {
@@ -85,8 +86,7 @@ void RunResultView::showRecords(int key) {
     if (list() != nullptr)
         QObject::connect(list()->selectionModel(), &QItemSelectionModel::currentChanged, list(),
                          [this](const QModelIndex& i) {
-                             auto* d = dynamic_cast<fw::LineDocument*>(document());
-                             if (d != nullptr && i.isValid()) d->currentRow = i.row();
+                             if (i.isValid()) setCurrentRow(document(), i.row());
                          });
 }
 
