@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QPageLayout>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/captionline.h"
 #include "framework/childframe.h"
 #include "framework/cp1252.h"
 #include "framework/ids.h"
@@ -669,6 +671,24 @@ TEST(OcResultWindow, ThePerturbersStandAboveTheColumnCaptions) {
             EXPECT_EQ(top, want);
             EXPECT_EQ(f->controlText(bars::kHeadCaption).toStdString(), records == 7 ? perturbers : "");
             EXPECT_EQ(f->controlText(1074), fw::fromCp1252(std::string(ColumnCaptionTable[10][0])));
+            // On screen: each line a whole line of its font, the perturbers
+            // above the captions, not over them.
+            s.app.frame()->show();
+            QCoreApplication::processEvents();
+            const auto place = [f](int id) {
+                const QWidget* w = f->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+                return w != nullptr && w->isVisible() ? QRect(w->mapTo(f, QPoint()), w->size()) : QRect();
+            };
+            const QRect captions = place(1074);
+            ASSERT_FALSE(captions.isEmpty());
+            if (records == 7) {
+                const QRect head = place(bars::kHeadCaption);
+                ASSERT_FALSE(head.isEmpty());
+                EXPECT_LE(head.bottom(), captions.top());
+                const auto* line = f->findChild<fw::CaptionLine*>(QStringLiteral("ctl%1").arg(bars::kHeadCaption));
+                ASSERT_NE(line, nullptr);
+                EXPECT_GE(head.height(), QFontMetrics(line->lineFont()).height());
+            }
         };
         check(s.app.frame()->activeChildFrame());
         separateOne(s);
