@@ -91,6 +91,18 @@ constexpr const char* kMark = "user.zelvo.save";
 constexpr std::string_view kNewMark = "new";
 constexpr std::string_view kCopyMark = "copy";
 
+std::string hex_of(std::uint64_t v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = kDigits[v & 0xF];
+    return s;
+}
+
+// "M C": a text of M bytes whose sum is C.
+std::string length_and_sum(std::uint64_t length, std::uint64_t sum) {
+    return std::to_string(length) + " " + hex_of(sum);
+}
+
 enum class Marked { Yes, Unsupported, Failed };
 
 // Marks the file fd with value; Unsupported where the file system keeps no
@@ -104,7 +116,7 @@ Marked set_mark(int fd, std::string_view value) {
 enum class MarkRead { None, Unsupported, Has };
 
 MarkRead read_mark(int fd, std::string& value) {
-    char buf[64];
+    char buf[128];
     const ssize_t n = ::fgetxattr(fd, kMark, buf, sizeof buf);
     if (n >= 0) {
         value.assign(buf, static_cast<std::size_t>(n));
@@ -302,8 +314,10 @@ bool FileWriter::makeCopy() {
     if (marked == Marked::Yes) {
         struct stat st {};
         if (::fstat(copy_, &st) != 0) return refuse(reason());
-        const std::string whole = std::string(kCopyMark) + " " + std::to_string(st.st_size);
+        copyLength_ = static_cast<std::uint64_t>(st.st_size);
+        const std::string whole = std::string(kCopyMark) + " " + std::to_string(copyLength_);
         if (set_mark(copy_, whole) != Marked::Yes || ::fsync(copy_) != 0) return refuse(reason());
+        copyMarked_ = true;
     }
     step(WriteStep::CopyWhole);
     return true;
@@ -341,6 +355,7 @@ bool FileWriter::append(std::string_view bytes) {
         return false;
     }
     written_ += bytes.size();
+    sum_.add(bytes);
     if (inPlace() && !bytes.empty()) step(WriteStep::FileWritten);
     return true;
 }
@@ -363,6 +378,14 @@ WriteStatus FileWriter::commit() {
         return status_;
     }
     if (inPlace()) {
+        // The file holds the new text to its end: the copy's mark says what
+        // the finished file holds, so that a stop from here on leaves a
+        // copy that tells the finished file from one that holds part of
+        // the new text and part of the old. Should the mark not be set, the
+        // copy stays "copy N", which says the less.
+        if (copyMarked_)
+            (void)set_mark(copy_, std::string(kCopyMark) + " " + std::to_string(copyLength_) + " " +
+                                      std::string(kNewMark) + " " + length_and_sum(written_, sum_.value()));
         if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
             fail(reason());
         } else {
@@ -382,6 +405,9 @@ WriteStatus FileWriter::commit() {
         sync_directory(target_);
         return status_;
     }
+    // All its bytes are written: its mark says so, with their length and
+    // sum (a mark that reaches the disk before the bytes does not add up).
+    (void)set_mark(fd_, std::string(kNewMark) + " " + length_and_sum(written_, sum_.value()));
     step(WriteStep::NewFileWritten);
     if (::fsync(fd_) != 0) {
         fail(reason());
@@ -406,6 +432,21 @@ WriteStatus FileWriter::commit() {
 }
 
 void set_write_step_hook(WriteStepHook hook) { step_hook = hook; }
+
+void TextSum::add(std::string_view bytes) {
+    std::uint64_t h = sum_;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3u;
+    }
+    sum_ = h;
+}
+
+std::uint64_t text_sum(std::string_view bytes) {
+    TextSum s;
+    s.add(bytes);
+    return s.value();
+}
 
 WriteStatus write_file(const std::string& path, std::string_view bytes) {
     FileWriter w(path);
@@ -435,6 +476,80 @@ bool is_digits(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A length in a mark: 1 to 19 digits.
+std::optional<std::uint64_t> mark_length(std::string_view s) {
+    if (s.empty() || s.size() > 19 || !is_digits(s)) return std::nullopt;
+    return std::stoull(std::string(s));
+}
+
+// A sum in a mark: 16 hexadecimal digits.
+std::optional<std::uint64_t> mark_sum(std::string_view s) {
+    if (s.size() != 16) return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : s) {
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = v << 4 | static_cast<std::uint64_t>(d);
+    }
+    return v;
+}
+
+// The words of a mark, split at single blanks.
+std::vector<std::string_view> words_of(std::string_view mark) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0;;) {
+        const std::size_t blank = mark.find(' ', at);
+        out.push_back(mark.substr(at, blank == std::string_view::npos ? std::string_view::npos : blank - at));
+        if (blank == std::string_view::npos) return out;
+        at = blank + 1;
+    }
+}
+
+// The sum of the bytes of fd from its start, and their number; nothing
+// when it cannot be read.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> length_and_sum_of(int fd) {
+    std::vector<char> buf(std::size_t{1} << 20);
+    TextSum sum;
+    std::uint64_t at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(at));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) return std::make_pair(at, sum.value());
+        sum.add(std::string_view(buf.data(), static_cast<std::size_t>(got)));
+        at += static_cast<std::uint64_t>(got);
+    }
+}
+
+// Whether a and b hold the same bytes, or (prefix) a the same as b's start.
+bool same_content(int a, int b, bool prefix) {
+    struct stat sa {
+    }, sb{};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return false;
+    if (prefix ? sa.st_size > sb.st_size : sa.st_size != sb.st_size) return false;
+    std::vector<char> pa(std::size_t{1} << 20), pb(pa.size());
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(a, pa.data(), pa.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) {
+            // a ended: b too, unless only its start counts.
+            char one = 0;
+            return prefix || ::pread(b, &one, 1, at) == 0;
+        }
+        for (ssize_t have = 0; have < got;) {
+            const ssize_t n = ::pread(b, pb.data() + have, static_cast<std::size_t>(got - have), at + have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            have += n;
+        }
+        if (std::memcmp(pa.data(), pb.data(), static_cast<std::size_t>(got)) != 0) return false;
+        at += got;
+    }
+}
+
 // The file fd (at path), as a save's leftover: isNew for a name of the new
 // file's (NAME.new...), else a copy's (NAME.old...); plainOld for NAME.old
 // itself, the one name looked at where no marks are kept. Nothing when it
@@ -460,19 +575,44 @@ std::optional<LeftFile> examine(int fd, const std::string& path, bool isNew, boo
         case MarkRead::Has:
             break;
     }
+    const std::vector<std::string_view> words = words_of(mark);
     if (isNew) {
-        if (mark != kNewMark) return std::nullopt;
+        // "new", or "new M C" once all its bytes were written: whole when
+        // it holds M bytes of sum C.
+        if (words[0] != kNewMark || (words.size() != 1 && words.size() != 3)) return std::nullopt;
         f.kind = LeftFile::Kind::NewFile;
+        if (words.size() == 1) return f;
+        const std::optional<std::uint64_t> length = mark_length(words[1]);
+        const std::optional<std::uint64_t> sum = mark_sum(words[2]);
+        if (!length || !sum) return std::nullopt;
+        if (*length == f.size) {
+            const auto has = length_and_sum_of(fd);
+            if (has && has->first == *length && has->second == *sum) {
+                f.kind = LeftFile::Kind::WholeNewFile;
+                f.length = *length;
+            }
+        }
         return f;
     }
-    if (mark == kCopyMark) {
+    // "copy", "copy N" once whole, "copy N new M C" once the file is written.
+    if (words[0] != kCopyMark) return std::nullopt;
+    if (words.size() == 1) {
         f.kind = LeftFile::Kind::PartialCopy;
         return f;
     }
-    const std::string_view whole = std::string_view(mark).substr(std::min(mark.size(), kCopyMark.size() + 1));
-    if (mark.rfind(std::string(kCopyMark) + " ", 0) != 0 || whole.empty() || whole.size() > 19 || !is_digits(whole))
+    const std::optional<std::uint64_t> length = mark_length(words[1]);
+    if (!length) return std::nullopt;
+    if (words.size() == 5) {
+        const std::optional<std::uint64_t> finished = mark_length(words[3]);
+        const std::optional<std::uint64_t> sum = mark_sum(words[4]);
+        if (words[2] != kNewMark || !finished || !sum) return std::nullopt;
+        f.saysFinished = true;
+        f.finishedLength = *finished;
+        f.finishedSum = *sum;
+    } else if (words.size() != 2) {
         return std::nullopt;
-    f.length = std::stoull(std::string(whole));
+    }
+    f.length = *length;
     f.kind = f.size == f.length ? LeftFile::Kind::WholeCopy : LeftFile::Kind::DamagedCopy;
     return f;
 }
@@ -489,13 +629,67 @@ int open_left(const std::string& path) { return ::open(path.c_str(), O_RDONLY | 
 // True when fd (locked by the caller) is still the leftover found before,
 // under its name.
 bool still_there(int fd, const LeftFile& left) {
-    const std::optional<LeftFile> now =
-        examine(fd, left.path, left.kind == LeftFile::Kind::NewFile, left.kind == LeftFile::Kind::Unmarked);
+    const bool isNew = left.kind == LeftFile::Kind::NewFile || left.kind == LeftFile::Kind::WholeNewFile;
+    const std::optional<LeftFile> now = examine(fd, left.path, isNew, left.kind == LeftFile::Kind::Unmarked);
     struct stat named {};
     return now && now->kind == left.kind && now->device == left.device && now->inode == left.inode &&
            now->size == left.size && ::lstat(left.path.c_str(), &named) == 0 &&
            static_cast<std::uint64_t>(named.st_ino) == left.inode &&
            static_cast<std::uint64_t>(named.st_dev) == left.device;
+}
+
+// Writes the whole of from into a new file beside target, synced, under a
+// free name (target.replaced, or the same followed by a number). Where the
+// file system lets a file be named after it is written, it takes its name
+// only once it is whole: a stop leaves no part of it. Its descriptor, or -1
+// (errno set).
+int keep_beside(int from, const std::string& target, mode_t mode, std::string& name) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    for (const bool unnamed : {true, false}) {
+        name.clear();
+        const int fd = unnamed ? ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode)
+                               : make_beside(target, ".replaced", mode, name);
+        if (fd < 0) {
+            if (unnamed) continue;
+            return -1;
+        }
+        const auto give_up = [&] {
+            const int e = errno;
+            if (!name.empty()) ::unlink(name.c_str());
+            name.clear();
+            ::close(fd);
+            errno = e;
+            return -1;
+        };
+        if (!copy_bytes(from, fd, false)) return give_up();
+        step(WriteStep::KeptWritten);
+        if (::fsync(fd) != 0) return give_up();
+        if (unnamed) {
+            // Named through /proc, or where it is not mounted through the
+            // descriptor itself (which the system lets the superuser do);
+            // where neither can be done, written again under its name.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            std::string free;
+            for (int k = 0; k < 1000 && free.empty(); ++k) {
+                const std::string n = target + ".replaced" + (k == 0 ? std::string() : std::to_string(k));
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, n.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                    (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, n.c_str(), AT_EMPTY_PATH) == 0))
+                    free = n;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (free.empty()) {
+                ::close(fd);
+                continue;
+            }
+            name = free;
+        }
+        sync_directory(target);
+        step(WriteStep::KeptSynced);
+        return fd;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -539,17 +733,33 @@ bool remove_left_file(const LeftFile& left) {
     return true;
 }
 
-WriteStatus put_back(const std::string& path, const LeftFile& copy) {
+bool keep_left_file(const LeftFile& left) {
+    if (left.kind == LeftFile::Kind::Unmarked) return true;
+    const Fd fd{open_left(left.path)};
+    if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0 || !still_there(fd.fd, left)) return false;
+    if (::fremovexattr(fd.fd, kMark) != 0 && errno != ENODATA) return false;
+    (void)::fsync(fd.fd);
+    return true;
+}
+
+WriteStatus put_back(const std::string& path, const LeftFile& left, std::string* kept) {
+    using Kind = LeftFile::Kind;
+    if (kept != nullptr) kept->clear();
+    const bool saved = left.kind == Kind::NewFile || left.kind == Kind::WholeNewFile;
+    std::string keptName;
     const auto failed = [&](const std::string& why) {
-        const std::string r = why + "\nThe old text is kept in " + copy.path + ".";
+        std::string r =
+            why + (saved ? "\nThe text that was saved is kept in " : "\nThe old text is kept in ") + left.path + ".";
+        if (!keptName.empty()) r += "\nThe text the file held is kept in " + keptName + ".";
         return WriteStatus{"Cannot write the file " + path + ".\n" + r, r};
     };
-    if (copy.kind != LeftFile::Kind::WholeCopy && copy.kind != LeftFile::Kind::Unmarked)
-        return failed("The copy is not whole.");
-    const Fd from{open_left(copy.path)};
+    const char* what = saved ? "The new file" : "The copy";
+    if (left.kind != Kind::WholeNewFile && left.kind != Kind::WholeCopy && left.kind != Kind::Unmarked)
+        return failed(std::string(what) + " is not whole.");
+    const Fd from{open_left(left.path)};
     if (from.fd < 0) return failed(reason());
-    if (::flock(from.fd, LOCK_EX | LOCK_NB) != 0 || !still_there(from.fd, copy))
-        return failed("The copy has changed since it was found.");
+    if (::flock(from.fd, LOCK_EX | LOCK_NB) != 0 || !still_there(from.fd, left))
+        return failed(std::string(what) + " has changed since it was found.");
     const std::string target = link_target(path);
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return failed(reason());
@@ -557,18 +767,59 @@ WriteStatus put_back(const std::string& path, const LeftFile& copy) {
     if (const std::string why = not_writable(target, st); !why.empty()) return failed(why);
     const Fd to{::open(target.c_str(), O_RDWR | O_CLOEXEC)};
     if (to.fd < 0) return failed(reason());
-    if (!copy_bytes(from.fd, to.fd, true)) return failed(reason());
-    step(WriteStep::FileWritten);
-    if (::fsync(to.fd) != 0) return failed(reason());
-    step(WriteStep::FileSynced);
-    // The file holds the copy's text: the copy goes (should it stay, it is
-    // the file's text twice).
+    // What the file holds now is kept beside it first, unless it is the
+    // leftover's own text.
+    if (!same_content(from.fd, to.fd, false)) {
+        const Fd keep{keep_beside(to.fd, target, (st.st_mode & 0666) | 0600, keptName)};
+        if (keep.fd < 0)
+            return failed("Its text cannot be kept beside it (" + reason() + "); the file was left as it was.");
+        const bool written = copy_bytes(from.fd, to.fd, true);
+        if (written) step(WriteStep::FileWritten);
+        if (!written || ::fsync(to.fd) != 0) {
+            // The file's own text goes back into it, and then is kept once.
+            const std::string why = reason();
+            if (copy_bytes(keep.fd, to.fd, true) && ::fsync(to.fd) == 0 && ::unlink(keptName.c_str()) == 0) {
+                sync_directory(keptName);
+                keptName.clear();
+            }
+            return failed(why);
+        }
+        step(WriteStep::FileSynced);
+    }
+    // The file holds the leftover's text: the leftover goes (should it
+    // stay, it is the file's text twice).
     struct stat named {};
-    if (::lstat(copy.path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_ino) == copy.inode &&
-        ::unlink(copy.path.c_str()) == 0)
-        sync_directory(copy.path);
+    if (::lstat(left.path.c_str(), &named) == 0 && static_cast<std::uint64_t>(named.st_ino) == left.inode &&
+        ::unlink(left.path.c_str()) == 0)
+        sync_directory(left.path);
     step(WriteStep::CopyRemoved);
+    if (kept != nullptr) *kept = keptName;
     return {};
+}
+
+std::string free_kept_name(const std::string& path) {
+    const std::string target = link_target(path);
+    for (int k = 0;; ++k) {
+        const std::string name = target + ".replaced" + (k == 0 ? std::string() : std::to_string(k));
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || k == 999) return name;
+    }
+}
+
+bool file_holds(const std::string& path, std::uint64_t length, std::uint64_t sum) {
+    const Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != length)
+        return false;
+    const auto has = length_and_sum_of(fd.fd);
+    return has && has->first == length && has->second == sum;
+}
+
+bool same_bytes(const std::string& a, const std::string& b, bool prefix) {
+    const Fd fa{::open(a.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const Fd fb{::open(b.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    return fa.fd >= 0 && fb.fd >= 0 && same_content(fa.fd, fb.fd, prefix);
 }
 
 }  // namespace fw

@@ -25,12 +25,21 @@
 // file, which may then hold the new text's start and the old text's end.
 //
 // The files a save makes beside the old one carry a mark, the extended
-// attribute "user.zelvo.save": "new" on the new file, "copy" on the copy
-// while it is written, and "copy N" once its N bytes are whole on the disk.
+// attribute "user.zelvo.save", that says what they hold:
+// - the new file: "new" while it is written, "new M C" once its M bytes
+//   are all written (C: their check sum, text_sum, in 16 hexadecimal
+//   digits);
+// - the copy: "copy" while it is written, "copy N" once its N bytes are
+//   whole on the disk, and "copy N new M C" once the file has been written
+//   and is about to be cut to the M bytes of check sum C that the finished
+//   save leaves in it.
 // So what a stopped save left is told from a file of the user's of the same
-// name (a copy made by hand, "cp list.oc list.oc.old"), and a copy cut
-// short is never taken for a whole one (files_left_beside). While a save
-// runs, it holds a lock (flock) on the files it made, so that another
+// name (a copy made by hand, "cp list.oc list.oc.old"), a copy cut short is
+// never taken for a whole one, a new file is whole only when its bytes give
+// the sum its mark holds (a mark that reached the disk before the bytes is
+// caught), and a file that holds what its copy's mark says is known for the
+// finished save's text, not a mix of old and new (files_left_beside). While
+// a save runs, it holds a lock (flock) on the files it made, so that another
 // program does not take them for leftovers.
 #pragma once
 
@@ -51,6 +60,17 @@ struct WriteStatus {
     std::string reason;
     explicit operator bool() const { return error.empty(); }
 };
+
+// The check sum of the marks: 64-bit FNV-1a, taken a piece at a time.
+class TextSum {
+public:
+    void add(std::string_view bytes);
+    std::uint64_t value() const { return sum_; }
+
+private:
+    std::uint64_t sum_ = 0xcbf29ce484222325u;
+};
+std::uint64_t text_sum(std::string_view bytes);
 
 // Writes bytes as the whole of the file at path. A symbolic link is followed
 // (its target is replaced, the link stays); a name that is not a regular file
@@ -98,7 +118,10 @@ private:
     int fd_ = -1;
     int copy_ = -1;  // in place: the copy, open and locked until it is removed
     bool existed_ = false;
+    bool copyMarked_ = false;       // in place: the copy bears a mark
+    std::uint64_t copyLength_ = 0;  // in place: the copy's bytes
     std::uint64_t written_ = 0;
+    TextSum sum_;  // of what was written so far
     WriteStatus status_;
 };
 
@@ -106,7 +129,7 @@ private:
 // them: the hook (none unless set) is called after each.
 enum class WriteStep {
     NewFileMade,     // beside: the new file exists, empty
-    NewFileWritten,  // beside: its bytes written
+    NewFileWritten,  // beside: its bytes written, and marked whole
     NewFileSynced,   // beside: synced
     Renamed,         // beside: in the old one's place
     CopyMade,        // in place: the copy beside exists, empty
@@ -114,9 +137,13 @@ enum class WriteStep {
     CopySynced,      // in place: the copy synced, still marked as being written
     CopyWhole,       // in place: the copy marked whole (its length) and synced
     FileWritten,     // in place: bytes written into the file
-    FileCut,         // in place: the file cut to its new length
+    FileCut,         // in place: the file cut to its new length (the copy's mark says what it holds)
     FileSynced,      // in place: synced
     CopyRemoved,     // in place: the copy removed
+    // Putting a leftover's text in place (put_back), before FileWritten,
+    // FileSynced and CopyRemoved:
+    KeptWritten,  // the file's present text written into a file beside it
+    KeptSynced,   // that file synced and named
 };
 using WriteStepHook = void (*)(WriteStep);
 void set_write_step_hook(WriteStepHook hook);
@@ -133,18 +160,23 @@ bool write_file_replacing(const std::string& path, std::span<const std::uint8_t>
 // A file a save made beside the file and left there, as found.
 struct LeftFile {
     enum class Kind {
-        NewFile,      // the new file of a save beside stopped before its rename: the file is whole
-        PartialCopy,  // the copy of a save in place stopped before it was whole: the file was not yet written
-        WholeCopy,    // the whole text the file had before a save in place that did not end
-        DamagedCopy,  // a copy that was whole and now holds another number of bytes
-        Unmarked,     // NAME.old on a file system that keeps no marks: such a copy, or a file of the user's
+        NewFile,       // the new file of a save beside, not known to be whole: the save stopped while writing it
+        WholeNewFile,  // the new file of a save beside, all its bytes written (its sum holds): the saved text
+        PartialCopy,   // the copy of a save in place stopped before it was whole: the file was not yet written
+        WholeCopy,     // the whole text the file had before a save in place that did not end
+        DamagedCopy,   // a copy that was whole and now holds another number of bytes
+        Unmarked,      // NAME.old on a file system that keeps no marks: such a copy, or a file of the user's
     };
     Kind kind = Kind::NewFile;
     std::string path;
     std::uint64_t size = 0;
-    std::uint64_t length = 0;  // a copy: its bytes when it was whole
+    std::uint64_t length = 0;  // a copy: its bytes when it was whole; a whole new file: its bytes
     std::int64_t seconds = 0;  // when it was last written
     std::uint64_t device = 0, inode = 0;
+    // A copy whose save wrote the file to its end: what the file holds once
+    // that save finished (finishedLength bytes of sum finishedSum).
+    bool saysFinished = false;
+    std::uint64_t finishedLength = 0, finishedSum = 0;
 };
 
 // The files that saves of the file at path (a symbolic link's target) left
@@ -157,18 +189,42 @@ std::vector<LeftFile> files_left_beside(const std::string& path);
 
 // Removes a file found by files_left_beside once it is found again as it
 // was (the same file, its mark read again on it, not in use): a new file
-// or copy cut short, or a whole copy (whose text the caller knows is no
-// longer wanted). A damaged copy or an unmarked NAME.old is never removed.
-// False when it was not removed.
+// or copy cut short, or a whole one (whose text the caller knows is kept
+// elsewhere or no longer wanted). A damaged copy or an unmarked NAME.old is
+// never removed. False when it was not removed.
 bool remove_left_file(const LeftFile& left);
 
-// Puts a whole copy's text back into the file at path, in place, so that
-// the file keeps its owner, group, attributes and links, then removes the
-// copy: the user's choice of the copy over what the file holds now. Until
-// the file is written and synced the copy stays as it was, so a failure or
-// a stop leaves it to be put back again; the message of a failure names it.
-// The steps FileWritten, FileSynced and CopyRemoved are reported.
-WriteStatus put_back(const std::string& path, const LeftFile& copy);
+// Makes a file found by files_left_beside a file like any other: its mark
+// is removed (once it is found again as it was), so that it is taken for a
+// leftover no more, neither asked about nor removed. False when the mark
+// could not be removed (it is then still a leftover).
+bool keep_left_file(const LeftFile& left);
+
+// Puts the text of a whole leftover (a whole new file, a whole copy, an
+// unmarked NAME.old) into the file at path, in place, so that the file
+// keeps its owner, group, attributes and links, then removes the leftover:
+// the user's choice of that text over what the file holds now. What the
+// file holds now is kept first, written whole and synced into a file of a
+// free name beside it (NAME.replaced, NAME.replaced1, ...; named in kept),
+// unless it is the leftover's own text. Until the file is written and
+// synced the leftover stays as it was, so a failure or a stop leaves it to
+// be put back again; a failure puts the file's text back and removes the
+// kept one where it can, and its message names where each text is. The
+// steps KeptWritten, KeptSynced, FileWritten, FileSynced and CopyRemoved
+// are reported.
+WriteStatus put_back(const std::string& path, const LeftFile& left, std::string* kept = nullptr);
+
+// The name put_back keeps the file's present text under: the first of
+// NAME.replaced, NAME.replaced1, ... beside the file at path (a symbolic
+// link's target) that no file has now.
+std::string free_kept_name(const std::string& path);
+
+// Whether the file at path holds exactly bytes as long as length with the
+// sum sum (read a piece at a time).
+bool file_holds(const std::string& path, std::uint64_t length, std::uint64_t sum);
+// Whether the file at a holds the same bytes as the file at b, or (prefix)
+// the same bytes as b's start. False when either cannot be read.
+bool same_bytes(const std::string& a, const std::string& b, bool prefix = false);
 
 }  // namespace fw
 

@@ -4,6 +4,7 @@
 #include "doctemplate.h"
 #include "filedialogs.h"
 #include "ids.h"
+#include "leftovers.h"
 #include "messages.h"
 
 namespace fw {
@@ -77,6 +78,10 @@ bool Document::onNewDocument() {
 
 bool Document::onOpenDocument(const std::string& path) {
     if (!load(path)) return false;
+    // A file the user saves here: what a save of it that did not end left
+    // beside it is asked about, named or removed (leftovers.h), and the
+    // file read again when a text was put in its place.
+    if (savable() && settle_leftovers_on_open(path) && !load(path)) return false;
     setPathName(path);
     modified_ = false;
     changed_ = false;
@@ -86,6 +91,7 @@ bool Document::onOpenDocument(const std::string& path) {
 bool Document::onSaveDocument(const std::string& path) {
     saveError_.clear();
     if (!save(path)) return false;
+    settle_leftovers_after_save(path);
     setPathName(path);
     modified_ = false;
     return true;

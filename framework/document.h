@@ -28,10 +28,14 @@ public:
     // A new, empty document. The default has nothing to set up.
     virtual bool onNewDocument();
     // Reads path; on success the document takes path as its file and title
-    // and is unmodified.
+    // and is unmodified. A document the user saves first settles what a
+    // save of the file that did not end left beside it (leftovers.h): the
+    // questions come after the file was read, and the file is read again
+    // when a text was put in its place.
     virtual bool onOpenDocument(const std::string& path);
     // Writes path; on success the document takes path as its file and is
-    // unmodified.
+    // unmodified, and what a save left beside the file is tidied or named
+    // (leftovers.h).
     virtual bool onSaveDocument(const std::string& path);
 
     bool isModified() const { return modified_; }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -35,6 +34,7 @@
 #include "finddialog.h"
 #include "framework/filedialogs.h"
 #include "framework/help.h"
+#include "framework/leftovers.h"
 #include "framework/linelist.h"
 #include "framework/messages.h"
 #include "keylocks.h"
@@ -103,10 +103,9 @@ private:
 // Files at least this large are saved with a progress dialog.
 constexpr qsizetype kLargeText = 1 << 22;
 
-// Whether the file at left holds bytes, read a piece at a time.
-bool holds(const fw::LeftFile& left, const std::string& bytes) {
-    if (left.size != bytes.size()) return false;
-    std::ifstream in(left.path, std::ios::binary);
+// Whether the file at path holds bytes, read a piece at a time.
+bool holds(const QString& path, const std::string& bytes) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
     std::vector<char> piece(std::size_t{1} << 20);
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t n = std::min(piece.size(), bytes.size() - at);
@@ -115,18 +114,7 @@ bool holds(const fw::LeftFile& left, const std::string& bytes) {
             return false;
         at += n;
     }
-    return true;
-}
-
-// "300000 bytes, written 2024-05-01 10:00:03".
-QString size_and_time(std::uint64_t size, std::int64_t seconds, const QString& when) {
-    return QStringLiteral("%1 bytes, %2 %3")
-        .arg(QString::number(size), when,
-             QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-}
-
-bool same_file(const fw::LeftFile& a, const fw::LeftFile& b) {
-    return a.path == b.path && a.device == b.device && a.inode == b.inode && a.size == b.size;
+    return in && in.peek() == std::char_traits<char>::eof();
 }
 
 QLabel* indicator(const QString& text) {
@@ -336,13 +324,11 @@ void PadWindow::updateRecentMenu() {
     }
 }
 
-void PadWindow::showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp,
-                             std::vector<fw::LeftFile> declined) {
+void PadWindow::showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp) {
     file_ = std::move(file);
     path_ = path;
     stamp_ = stamp;
     goneTold_ = false;
-    declined_ = std::move(declined);
     // The text goes in a piece at a time, so that it is not held whole a
     // second time while the editor takes it; as one step that cannot be
     // undone, as setPlainText does.
@@ -388,102 +374,32 @@ bool PadWindow::loadFile(const QString& path) {
     // as a change.
     std::optional<FileStamp> stamp = file_stamp(absolute);
     std::optional<std::string> bytes = readFile(absolute);
-    std::vector<fw::LeftFile> declined;
-    if (!bytes || !openLeftovers(absolute, stamp, *bytes, declined)) return false;
-    showDocument(TextFile(std::move(*bytes)), absolute, stamp, std::move(declined));
+    if (!bytes || !openLeftovers(absolute, stamp, *bytes)) return false;
+    showDocument(TextFile(std::move(*bytes)), absolute, stamp);
     return true;
 }
 
-bool PadWindow::openLeftovers(const QString& absolute, std::optional<FileStamp>& stamp, std::string& bytes,
-                              std::vector<fw::LeftFile>& declined) {
-    using Kind = fw::LeftFile::Kind;
-    for (const fw::LeftFile& left : fw::files_left_beside(utf8(absolute))) {
-        const QString copy = QString::fromStdString(left.path);
-        if (left.kind == Kind::NewFile || left.kind == Kind::PartialCopy) {
-            // A save stopped before it wrote into the file: the file is whole
-            // and these hold nothing that it does not.
-            fw::remove_left_file(left);
-            continue;
-        }
-        if (left.kind == Kind::DamagedCopy) {
-            fw::message(utf8(QStringLiteral("%1 lies beside %2: a copy of the file's old text that a save kept, "
-                                            "which is no longer whole (it holds %3 of its %4 bytes).\nThe file is "
-                                            "opened as it is, and the copy is left as it is.")
-                                 .arg(copy, absolute, QString::number(left.size), QString::number(left.length))),
-                        fw::Buttons::Ok, fw::Icon::Warning);
-            named_ << copy;
-            continue;
-        }
-        const bool marked = left.kind == Kind::WholeCopy;
-        if (holds(left, bytes)) {
-            // The file holds the copy's text: nothing to put back.
-            if (marked) fw::remove_left_file(left);
-            continue;
-        }
-        std::optional<FileStamp> now = file_stamp(absolute);
-        const QString copyText = size_and_time(left.size, left.seconds, QStringLiteral("written"));
-        const QString fileText =
-            size_and_time(now ? now->size : bytes.size(), now ? now->seconds : 0, QStringLiteral("changed"));
-        const QString question =
-            marked ? QStringLiteral(
-                         "A save of %1 did not end.\nThe text the file had before it is kept in %2 (%3); "
-                         "%1 (%4) may hold part of the new text and part of the old.\n\nPut the copy "
-                         "back?\nYes: its text is written into %1, and %2 is removed.\nNo: %1 opens as it "
-                         "is; %2 is removed when the file is next saved here.")
-                   : QStringLiteral(
-                         "%2 lies beside %1 (%3; %1: %4).\nIt may be the text the file had before a save "
-                         "that did not end, or a file of your own.\n\nPut it back?\nYes: its text is "
-                         "written into %1, and %2 is removed.\nNo: %1 opens as it is, and %2 is left as "
-                         "it is.");
-        if (fw::message(utf8(question.arg(absolute, copy, copyText, fileText)), fw::Buttons::YesNo,
-                        fw::Icon::Warning) != fw::Answer::Yes) {
-            if (marked)
-                declined.push_back(left);
-            else
-                named_ << copy;
-            continue;
-        }
-        if (const fw::WriteStatus s = fw::put_back(utf8(absolute), left); !s) {
-            fw::message(s.error, fw::Buttons::Ok, fw::Icon::Warning);
-            named_ << copy;
-        }
-        // The file as it is now: with the copy's text, or as far as it came.
-        stamp = file_stamp(absolute);
-        std::optional<std::string> again = readFile(absolute);
-        if (!again) return false;
-        bytes = std::move(*again);
-    }
+bool PadWindow::openLeftovers(const QString& absolute, std::optional<FileStamp>& stamp, std::string& bytes) {
+    if (!fw::settle_leftovers_on_open(utf8(absolute))) return true;
+    // The file as it is now: with the text put in its place, or as far as
+    // that came.
+    stamp = file_stamp(absolute);
+    std::optional<std::string> again = readFile(absolute);
+    if (!again) return false;
+    bytes = std::move(*again);
     return true;
 }
 
-void PadWindow::tidyAfterSave(const QString& absolute, const std::string& bytes) {
-    using Kind = fw::LeftFile::Kind;
-    QStringList left;
-    for (const fw::LeftFile& f : fw::files_left_beside(utf8(absolute))) {
-        const QString name = QString::fromStdString(f.path);
-        const bool declined =
-            std::any_of(declined_.begin(), declined_.end(), [&f](const fw::LeftFile& d) { return same_file(d, f); });
-        // What holds nothing of the user's goes: a new file or copy cut short
-        // (a save stopped before it wrote into the file), a copy of the text
-        // just saved, a copy the user chose not to put back.
-        if ((f.kind == Kind::NewFile || f.kind == Kind::PartialCopy ||
-             (f.kind == Kind::WholeCopy && (declined || holds(f, bytes)))) &&
-            fw::remove_left_file(f))
-            continue;
-        // A copy of the user's old text that a save of another program left
-        // meanwhile is named, once; a NAME.old that may be the user's own
-        // (where no marks are kept) was asked about when the file was opened.
-        if (f.kind != Kind::Unmarked && !named_.contains(name)) {
-            named_ << name;
-            left << name;
-        }
-    }
-    declined_.clear();
-    if (left.isEmpty()) return;
-    fw::message(utf8(QStringLiteral("%1 was saved. Beside it lies %2, kept by a save of the file that did not end; "
-                                    "it is left as it is.")
-                         .arg(absolute, left.join(QStringLiteral(", ")))),
-                fw::Buttons::Ok, fw::Icon::Information);
+bool PadWindow::changedOnDisk(const FileStamp& now) const {
+    if (!stamp_ || now == *stamp_) return false;
+    const FileStamp& was = *stamp_;
+    // Only its change time moved (its permissions, owner or attributes were
+    // changed, or its text written with the time set back): a change when
+    // the text is not the one read or saved here.
+    if (now.size != was.size || now.seconds != was.seconds || now.nanoseconds != was.nanoseconds ||
+        now.device != was.device || now.inode != was.inode)
+        return true;
+    return !holds(path_, file_.bytes());
 }
 
 void PadWindow::checkDisk() {
@@ -502,7 +418,10 @@ void PadWindow::checkDisk() {
         return;
     }
     goneTold_ = false;
-    if (*now == *stamp_) return;
+    if (!changedOnDisk(*now)) {
+        stamp_ = now;
+        return;
+    }
     askingDisk_ = true;
     const QString question = isModified()
                                  ? QStringLiteral(
@@ -553,9 +472,8 @@ bool PadWindow::openFile(const QString& path) {
     std::optional<FileStamp> stamp = file_stamp(absolute);
     std::optional<std::string> bytes = readFile(absolute);
     if (!bytes || !saveModified()) return false;
-    std::vector<fw::LeftFile> declined;
-    if (!openLeftovers(absolute, stamp, *bytes, declined)) return false;
-    showDocument(TextFile(std::move(*bytes)), absolute, stamp, std::move(declined));
+    if (!openLeftovers(absolute, stamp, *bytes)) return false;
+    showDocument(TextFile(std::move(*bytes)), absolute, stamp);
     return true;
 }
 
@@ -580,7 +498,7 @@ bool PadWindow::writeTo(const QString& path) {
                        "The file %1 is no longer there: another program deleted or moved it.\nSave the "
                        "text shown here as %1 again?")
                  : QStringLiteral("The file %1 has been changed by another program.\nOverwrite it?");
-        if ((!now || *now != *stamp_) &&
+        if ((!now || changedOnDisk(*now)) &&
             fw::message(utf8(question.arg(path)), fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
             return false;
     }
@@ -618,8 +536,9 @@ bool PadWindow::writeTo(const QString& path) {
                     fw::Icon::Warning);
         return false;
     }
-    if (path != path_) declined_.clear();
-    tidyAfterSave(path, out.bytes);
+    // What a save that did not end left beside the file: what holds
+    // nothing that is not elsewhere goes, the rest is named.
+    fw::settle_leftovers_after_save(utf8(path));
     file_ = TextFile(std::move(out.bytes));
     path_ = path;
     stamp_ = file_stamp(path);

@@ -52,9 +52,9 @@ public:
     // Shows the file at path without asking about the text shown so far (the
     // file of the command line). False after a message when it cannot be read.
     // A file opened here is first looked at for what a save of it that did
-    // not end left beside it: a whole copy of its old text is offered to be
-    // put back, a damaged one is named, what holds nothing of the user's
-    // is removed (openLeftovers).
+    // not end left beside it (fw::settle_leftovers_on_open): a whole text is
+    // offered to be put in place, what holds nothing that is not elsewhere
+    // is removed, the rest is named.
     bool loadFile(const QString& path);
 
     // File commands. Each is false when it did not happen: the user
@@ -105,7 +105,9 @@ public:
     // Asks whether to read the file again when another program changed it
     // since it was opened or saved here (or since the user chose to keep
     // the text shown), and says once that it is gone when another program
-    // deleted or moved it; done whenever the editor gets the focus back.
+    // deleted or moved it; done whenever the editor gets the focus back. A
+    // change of its permissions or owner alone (its change time moved, its
+    // text the same) is no change.
     void checkDisk();
 
 protected:
@@ -116,11 +118,11 @@ private:
     void buildMenus();
     void buildStatusBar();
     std::optional<std::string> readFile(const QString& absolute);
-    bool openLeftovers(const QString& absolute, std::optional<FileStamp>& stamp, std::string& bytes,
-                       std::vector<fw::LeftFile>& declined);
-    void tidyAfterSave(const QString& absolute, const std::string& bytes);
-    void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp,
-                      std::vector<fw::LeftFile> declined = {});
+    bool openLeftovers(const QString& absolute, std::optional<FileStamp>& stamp, std::string& bytes);
+    // Whether the file on disk, now as stamped, holds another text than the
+    // one read or saved here.
+    bool changedOnDisk(const FileStamp& now) const;
+    void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp);
     bool writeTo(const QString& path);
     QString editorText() const;
     void updateTitle();
@@ -137,12 +139,6 @@ private:
     std::optional<FileStamp> stamp_;  // the file as it was read or written here
     bool askingDisk_ = false;
     bool goneTold_ = false;  // the user was told that the file is gone
-    // Copies of the file's old text that the user chose not to put back when
-    // it was opened: the next save of the file here removes them.
-    std::vector<fw::LeftFile> declined_;
-    // What lies beside a file and was named to the user, so as not to name
-    // it again.
-    QStringList named_;
     RecentFiles recent_;
     QMenu* fileMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;

@@ -56,6 +56,8 @@ public:
     QString text(std::size_t first, std::size_t count) const;
     // The line end most lines of the file have (CR LF for a file of one line).
     LineEnd usualLineEnd() const { return usual_; }
+    // The file's bytes, as given.
+    const std::string& bytes() const { return bytes_; }
 
     struct Bytes {
         std::string bytes;

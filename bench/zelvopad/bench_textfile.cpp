@@ -1,12 +1,14 @@
 // The editor's reading and writing of a large observation file: 100 000
 // lines of 80 columns with CR LF ends (8.2 MB), decoded for the editor and
-// encoded back unchanged and after one line was added in the middle.
+// encoded back unchanged and after one line was added in the middle; the
+// check sum a save marks its new file with, and the save to the disk.
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 #include <cstdio>
 #include <string>
 
+#include "framework/binfile.h"
 #include "textfile.h"
 
 namespace {
@@ -66,5 +68,25 @@ void BM_WriteScatteredEdits(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_WriteScatteredEdits)->Unit(benchmark::kMillisecond);
+
+// The check sum of the save's marks over the file's bytes.
+void BM_TextSum(benchmark::State& state) {
+    const std::string bytes = observation_file();
+    for (auto _ : state) benchmark::DoNotOptimize(fw::text_sum(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_TextSum)->Unit(benchmark::kMillisecond);
+
+// The whole save of the file beside its old one (written, summed, marked,
+// synced and renamed), in the folder the benchmark runs in.
+void BM_SaveToDisk(benchmark::State& state) {
+    const std::string bytes = observation_file();
+    const QString path = QStringLiteral("bench_textfile_save.txt");
+    QString error;
+    for (auto _ : state) benchmark::DoNotOptimize(zpad::write_file(path, bytes, &error));
+    std::remove("bench_textfile_save.txt");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_SaveToDisk)->Unit(benchmark::kMillisecond);
 
 }  // namespace

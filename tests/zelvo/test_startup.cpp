@@ -1,6 +1,7 @@
 // The start-up check: every branch, its message and the exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -392,6 +393,25 @@ TEST(StartupCheck, ADeliveredSettingsFileIsCheckedBeforeItIsInstalled) {
     }
 }
 
+// Marks a file as the new file of a write that did not end marks it.
+void mark_as_new(const fs::path& p, const std::string& mark = "new") {
+    ASSERT_EQ(::setxattr(p.c_str(), "user.zelvo.save", mark.data(), mark.size(), 0), 0);
+}
+
+// What lies beside the settings copies in dirs under the names of a
+// write's leftovers ("setpar.new", "setpar.previous.new1", "setpar.old").
+std::vector<std::string> settings_leftovers(const std::vector<fs::path>& dirs) {
+    std::vector<std::string> out;
+    for (const fs::path& dir : dirs)
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("setpar", 0) == 0 &&
+                (n.find(".new") != std::string::npos || n.find(".old") != std::string::npos))
+                out.push_back(e.path().string());
+        }
+    return out;
+}
+
 // The install of a delivered settings file, stopped after each of its steps
 // (the copy of the settings in use, the data directory's copy, the working
 // directory's, the installation's, the two caches, the delivered file):
@@ -430,10 +450,13 @@ TEST(StartupCheck, AnInstallStoppedAtAnyStepIsFinishedByTheNextStart) {
                         else if (i != 1 || workHadSettings)
                             zeltest::write_bytes(copies[i], old);
                     }
+                    fs::path half;
                     if (halfWritten) {
                         const fs::path next = done == 0 ? previous : copies[static_cast<std::size_t>(done - 1)];
-                        zeltest::write_bytes(next.string() + (done == 1 ? ".new1" : ".new"),
-                                             std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 500));
+                        const std::vector<std::uint8_t>& text = done == 0 ? old : fresh;
+                        half = next.string() + (done == 1 ? ".new1" : ".new");
+                        zeltest::write_bytes(half, std::vector<std::uint8_t>(text.begin(), text.begin() + 500));
+                        mark_as_new(half);
                     }
                     if (done < 5) zeltest::write_text(p.dataDir + "_elemdat", "cache");
                     if (done < 6) zeltest::write_text(p.dataDir + "_elemtxt", "cache");
@@ -448,6 +471,12 @@ TEST(StartupCheck, AnInstallStoppedAtAnyStepIsFinishedByTheNextStart) {
                     EXPECT_FALSE(fs::exists(p.dataDir + "setpar.new"));
                     EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
                     EXPECT_FALSE(fs::exists(p.dataDir + "_elemtxt"));
+                    // The half-written file went with the install's end.
+                    if (halfWritten) {
+                        EXPECT_FALSE(fs::exists(half)) << half;
+                    }
+                    EXPECT_EQ(settings_leftovers({p.work.path(), p.dataDir, install / "SetPar"}),
+                              std::vector<std::string>{});
                 }
             }
         }
@@ -526,10 +555,67 @@ TEST(StartupCheck, AnInstallKilledAtAnyWriteStepIsFinishedByTheNextStart) {
         EXPECT_EQ(zeltest::read_bytes("setpar.previous"), old);
         EXPECT_TRUE(deliveredNames(p.dataDir).empty());
         EXPECT_FALSE(fs::exists(p.dataDir + "_elemdat"));
+        // Nothing that a write of the install left beside a copy stays.
+        EXPECT_EQ(settings_leftovers({p.work.path(), p.dataDir, install / "SetPar"}), std::vector<std::string>{});
         if (!stopped) {
             EXPECT_GE(stop, 4 * 4);  // four writes of four steps each
             break;
         }
+    }
+}
+
+// What an install stopped by an earlier version left for good (its whole
+// new files were marked "new" alone): the next start takes away what holds
+// the text of a copy, or the start of one, and names and keeps a whole text
+// that no copy holds.
+TEST(StartupCheck, TheStartTidiesWhatAStoppedInstallLeft) {
+    const auto old = zeltest::settings_bytes(0, 'o');
+    const auto fresh = sound_settings(2);
+    const auto other = sound_settings(7);
+    const auto start_of = [](const std::vector<std::uint8_t>& b) {
+        return std::vector<std::uint8_t>(b.begin(), b.begin() + 300);
+    };
+    struct Case {
+        const char* what;
+        const char* name;  // in the working directory, or el/
+        std::vector<std::uint8_t> bytes;
+        bool named;
+        bool previous = true;  // the working directory keeps the settings an install replaced
+    };
+    const Case cases[] = {
+        {"the kept settings' new file", "setpar.previous.new", old, false},
+        {"the kept settings' new file, where they are no longer kept", "setpar.previous.new", fresh, false, false},
+        {"the data directory's new file", "el/setpar.new1", fresh, false},
+        {"the working directory's new file", "setpar.new", fresh, false},
+        {"a new file cut short", "setpar.new", start_of(fresh), false},
+        {"the kept settings' copy cut short", "setpar.previous.new2", start_of(old), false},
+        {"a whole text no copy holds", "el/setpar.new1", other, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package p;
+        zeltest::write_bytes(p.dataDir + "setpar", fresh);
+        zeltest::write_bytes("setpar", fresh);
+        if (c.previous) zeltest::write_bytes("setpar.previous", old);
+        const fs::path left = p.work.path() / c.name;
+        zeltest::write_bytes(left, c.bytes);
+        mark_as_new(left);
+        Check r;
+        r.check(p);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(fs::exists(left), c.named);
+        ASSERT_EQ(r.texts().size(), c.named ? 1u : 0u);
+        if (c.named) {
+            EXPECT_EQ(r.texts()[0], "Beside the program's own file " + p.dataDir + "setpar lies " + left.string() +
+                                        ", kept by a save of the file that did not end; it is left as it is.");
+            EXPECT_EQ(zeltest::read_bytes(left), c.bytes);
+        }
+        // Named once.
+        Check again;
+        again.check(p);
+        EXPECT_TRUE(again.texts().empty());
+        EXPECT_EQ(zeltest::read_bytes("setpar"), fresh);
+        EXPECT_EQ(fs::exists("setpar.previous"), c.previous);
     }
 }
 

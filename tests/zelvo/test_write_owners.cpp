@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -207,6 +208,7 @@ struct StopCase {
     const char* beside;  // the name of a file left beside it, or nullptr
     Text besideText;
     std::optional<Kind> found;  // what files_left_beside takes it for (nothing: not a leftover)
+    bool saysFinished = false;  // a copy's mark says what the finished file holds
 };
 
 // Runs a save of now into file stopped after step.
@@ -227,8 +229,8 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
         {"beside and rename",
          false,
          {{S::NewFileMade, Text::Old, "obs.txt.new", Text::Any, Kind::NewFile},
-          {S::NewFileWritten, Text::Old, "obs.txt.new", Text::New, Kind::NewFile},
-          {S::NewFileSynced, Text::Old, "obs.txt.new", Text::New, Kind::NewFile},
+          {S::NewFileWritten, Text::Old, "obs.txt.new", Text::New, Kind::WholeNewFile},
+          {S::NewFileSynced, Text::Old, "obs.txt.new", Text::New, Kind::WholeNewFile},
           {S::Renamed, Text::New, nullptr, Text::Any, std::nullopt}}},
         {"in place",
          true,
@@ -237,8 +239,8 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
           {S::CopySynced, Text::Old, "obs.txt.old", Text::Old, Kind::PartialCopy},
           {S::CopyWhole, Text::Old, "obs.txt.old", Text::Old, Kind::WholeCopy},
           {S::FileWritten, Text::Any, "obs.txt.old", Text::Old, Kind::WholeCopy},
-          {S::FileCut, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy},
-          {S::FileSynced, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy},
+          {S::FileCut, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy, true},
+          {S::FileSynced, Text::New, "obs.txt.old", Text::Old, Kind::WholeCopy, true},
           {S::CopyRemoved, Text::New, nullptr, Text::Any, std::nullopt}}},
     };
     const auto matches = [&](const std::string& text, Text t) {
@@ -275,6 +277,17 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
                 if (*c.found == Kind::WholeCopy) {
                     EXPECT_EQ(left[0].length, old.size());
                 }
+                if (*c.found == Kind::WholeNewFile) {
+                    EXPECT_EQ(left[0].length, now.size());
+                }
+                // The copy of a save that wrote the file whole says what the
+                // file then holds: the new text's length and sum.
+                EXPECT_EQ(left[0].saysFinished, c.saysFinished);
+                if (c.saysFinished) {
+                    EXPECT_EQ(left[0].finishedLength, now.size());
+                    EXPECT_EQ(left[0].finishedSum, fw::text_sum(now));
+                    EXPECT_TRUE(fw::file_holds(file.string(), now.size(), fw::text_sum(now)));
+                }
             }
             // The next save goes through, beside what was left, and leaves
             // it as it was.
@@ -295,43 +308,65 @@ TEST(WriteFileStopped, TheOldTextStaysWholeOnTheDiskAfterEveryStep) {
 }
 
 // A whole copy put back after a save in place stopped midway: the file
-// takes the old text again and keeps its links; a stop before the file is
-// synced leaves the copy to be put back again.
+// takes the old text again and keeps its links, and the text it held (the
+// new text's start and the old one's end) is kept whole beside it; a stop
+// before the file is synced leaves the copy to be put back again, a stop
+// before the text it held is whole leaves no part of it under a name.
 TEST(WriteFileStopped, PuttingACopyBackIsSafeAtEveryStep) {
     using S = fw::WriteStep;
     const std::string old(300000, 'o');
     const std::string now(1000, 'n');  // shorter: the file is the new text's start and the old text's end
+    const std::string mixed = now + old.substr(now.size());
     struct Case {
         S step;
-        Text file;
+        bool fileBack;   // the file holds the old text after the stop
+        bool keptNamed;  // the text it held lies beside it, whole, under its name
         bool copyLeft;
     };
-    for (const Case c : {Case{S::FileWritten, Text::Old, true}, Case{S::FileSynced, Text::Old, true},
-                         Case{S::CopyRemoved, Text::Old, false}}) {
+    for (const Case c : {Case{S::KeptWritten, false, false, true}, Case{S::KeptSynced, false, true, true},
+                         Case{S::FileWritten, true, true, true}, Case{S::FileSynced, true, true, true},
+                         Case{S::CopyRemoved, true, true, false}}) {
         SCOPED_TRACE(static_cast<int>(c.step));
         ScopedWorkDir dir;
         const fs::path file = dir.path() / "obs.txt";
         zeltest::write_text(file, old);
         fs::create_hard_link(file, dir.path() / "second.txt");
         save_stopped_at(S::FileWritten, file, now);
-        ASSERT_EQ(read_text(file), now + old.substr(now.size()));
+        ASSERT_EQ(read_text(file), mixed);
         std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
         ASSERT_EQ(left.size(), 1u);
         ASSERT_EQ(left[0].kind, Kind::WholeCopy);
 
         ASSERT_TRUE(writetest::stopped_after(c.step, [&] { (void)fw::put_back(file.string(), left[0]); }));
-        EXPECT_EQ(read_text(file), old);
-        EXPECT_EQ(read_text(dir.path() / "second.txt"), old);
+        EXPECT_EQ(read_text(file), c.fileBack ? old : mixed);
+        EXPECT_EQ(read_text(dir.path() / "second.txt"), c.fileBack ? old : mixed);
+        std::vector<std::string> names{"obs.txt", "obs.txt.old", "second.txt"};
+        if (c.keptNamed) names.insert(names.begin() + 2, "obs.txt.replaced");
+        if (!c.copyLeft) names.erase(names.begin() + 1);
+        EXPECT_EQ(names_in(dir.path()), names);
+        if (c.keptNamed) {
+            EXPECT_EQ(read_text(dir.path() / "obs.txt.replaced"), mixed);
+        }
         left = fw::files_left_beside(file.string());
         ASSERT_EQ(left.size(), c.copyLeft ? 1u : 0u);
         if (c.copyLeft) {
             EXPECT_EQ(left[0].kind, Kind::WholeCopy);
-            // Put back once more, to its end.
-            const fw::WriteStatus s = fw::put_back(file.string(), left[0]);
+            // Put back once more, to its end: what the file holds is kept
+            // again, unless it is the copy's text.
+            std::string kept;
+            const fw::WriteStatus s = fw::put_back(file.string(), left[0], &kept);
             EXPECT_TRUE(s) << s.error;
+            if (c.fileBack) {
+                EXPECT_EQ(kept, "");
+            } else {
+                EXPECT_EQ(kept, (dir.path() / (c.keptNamed ? "obs.txt.replaced1" : "obs.txt.replaced")).string());
+                EXPECT_EQ(read_text(kept), mixed);
+            }
         }
         EXPECT_EQ(read_text(file), old);
-        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"obs.txt", "second.txt"}));
+        EXPECT_EQ(read_text(dir.path() / "second.txt"), old);
+        EXPECT_EQ(read_text(dir.path() / "obs.txt.replaced"), mixed);
+        EXPECT_EQ(fw::files_left_beside(file.string()).size(), 0u);
     }
 }
 
@@ -355,12 +390,28 @@ TEST(LeftFiles, OnlyWhatASaveMarkedIsTakenForALeftover) {
         const char* what;
         const char* name;
         std::string text;
-        const char* mark;
+        std::string mark_;  // none when empty
         std::optional<Kind> found;
         bool removable;
+        const char* mark() const { return mark_.empty() ? nullptr : mark_.c_str(); }
+    };
+    // "M C": M bytes of the sum C.
+    const auto whole = [](const std::string& t) {
+        char sum[20];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(fw::text_sum(t)));
+        return std::to_string(t.size()) + " " + sum;
     };
     const Case cases[] = {
-        {"a copy of the user's own", "obs.txt.old", "older", nullptr, std::nullopt, false},
+        {"a whole new file", "obs.txt.new", "new", "new " + whole("new"), Kind::WholeNewFile, true},
+        {"a new file whose mark reached the disk before its bytes", "obs.txt.new", "nex", "new " + whole("new"),
+         Kind::NewFile, true},
+        {"a new file shorter than its mark says", "obs.txt.new", "ne", "new " + whole("new"), Kind::NewFile, true},
+        {"the copy of a save that wrote the file whole", "obs.txt.old", "older", "copy 5 new " + whole("the file"),
+         Kind::WholeCopy, true},
+        {"a finished save's mark without its sum", "obs.txt.old", "older", "copy 5 new 8", std::nullopt, false},
+        {"a sum of other digits", "obs.txt.new", "new", "new 3 00000000000000xy", std::nullopt, false},
+        {"a whole new file's mark on a copy's name", "obs.txt.old", "new", "new " + whole("new"), std::nullopt, false},
+        {"a copy of the user's own", "obs.txt.old", "older", "", std::nullopt, false},
         {"a whole copy", "obs.txt.old", "older", "copy 5", Kind::WholeCopy, true},
         {"a whole copy under a number", "obs.txt.old12", "older", "copy 5", Kind::WholeCopy, true},
         {"a copy cut short after it was whole", "obs.txt.old", "old", "copy 5", Kind::DamagedCopy, false},
@@ -375,13 +426,14 @@ TEST(LeftFiles, OnlyWhatASaveMarkedIsTakenForALeftover) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path p = make(c.name, c.text, c.mark);
+        const fs::path p = make(c.name, c.text, c.mark());
         const std::vector<fw::LeftFile> left = fw::files_left_beside(file.string());
         ASSERT_EQ(left.size(), c.found ? 1u : 0u);
         if (c.found) {
             EXPECT_EQ(left[0].kind, *c.found);
             EXPECT_EQ(left[0].path, p.string());
             EXPECT_EQ(left[0].size, c.text.size());
+            EXPECT_EQ(left[0].saysFinished, c.mark_.find(" new ") != std::string::npos);
             EXPECT_EQ(fw::remove_left_file(left[0]), c.removable);
             // A damaged copy is never put back.
             if (*c.found != Kind::WholeCopy) {

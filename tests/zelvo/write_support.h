@@ -51,4 +51,23 @@ inline bool stopped_after(fw::WriteStep step, const std::function<void()>& work)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// What the next open of a file asks after a save of it stopped after a
+// step: nothing (what the save left holds nothing that is not elsewhere),
+// or to put in place the whole text it was saving, or to put back the old
+// text beside a file it wrote whole, or beside one that may be mixed.
+enum class Asked { Nothing, Saved, Finished, Mixed };
+struct StopCase {
+    fw::WriteStep step;
+    bool inPlace;  // the file has a second name: the save writes it in place
+    Asked asked;
+};
+inline constexpr StopCase kStops[] = {
+    {fw::WriteStep::NewFileMade, false, Asked::Nothing}, {fw::WriteStep::NewFileWritten, false, Asked::Saved},
+    {fw::WriteStep::NewFileSynced, false, Asked::Saved}, {fw::WriteStep::Renamed, false, Asked::Nothing},
+    {fw::WriteStep::CopyMade, true, Asked::Nothing},     {fw::WriteStep::CopyWritten, true, Asked::Nothing},
+    {fw::WriteStep::CopySynced, true, Asked::Nothing},   {fw::WriteStep::CopyWhole, true, Asked::Nothing},
+    {fw::WriteStep::FileWritten, true, Asked::Mixed},    {fw::WriteStep::FileCut, true, Asked::Finished},
+    {fw::WriteStep::FileSynced, true, Asked::Finished},  {fw::WriteStep::CopyRemoved, true, Asked::Nothing},
+};
+
 }  // namespace writetest

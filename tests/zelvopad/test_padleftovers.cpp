@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "framework/binfile.h"
@@ -40,64 +42,106 @@ std::string lines(const char* what, int n) {
     return s;
 }
 
-// A save in place (the file has a second name) stopped after each of its
-// steps, then the file opened in the editor: the question comes only when
-// the file may hold part of the new text, and either answer leaves a file
-// that the next save writes whole, with nothing beside it.
-TEST(PadLeftovers, ASaveInPlaceStoppedAtEveryStep) {
-    using S = fw::WriteStep;
+// Every text a file of the folder holds, whole, beside the editor's own
+// settings and the file's second name.
+std::set<std::string> texts_in(const Pad& pad) {
+    std::set<std::string> out;
+    for (const QString& n : QDir(pad.dir.path()).entryList(QDir::Files | QDir::Hidden))
+        if (n != QStringLiteral("zelvopad.ini") && n != QStringLiteral("second.txt"))
+            out.insert(padtest::read_bytes(pad.dir.filePath(n)));
+    return out;
+}
+
+// A save stopped after each of its steps, beside (the usual way) and in
+// place (the file has a second name), then the file opened in the editor,
+// each question answered Yes and then No: the question says what each file
+// holds, neither answer loses a whole text that lay on the disk, the text
+// shown is the file's, and what was kept is asked about no more; the next
+// save says nothing and keeps what is there.
+TEST(PadLeftovers, ASaveStoppedAtEveryStepLosesNoText) {
     const std::string old = lines("old", 1000);
-    const std::string now = lines("new", 100);  // shorter: a stop leaves its start before the old text's end
-    struct Case {
-        S step;
-        bool asked;
-    };
-    for (const Case c :
-         {Case{S::CopyMade, false}, Case{S::CopyWritten, false}, Case{S::CopySynced, false}, Case{S::CopyWhole, false},
-          Case{S::FileWritten, true}, Case{S::FileCut, true}, Case{S::FileSynced, true}, Case{S::CopyRemoved, false}}) {
+    const std::string now = lines("new", 100);  // shorter: a stop in place leaves its start before the old text's end
+    using writetest::Asked;
+    for (const writetest::StopCase& c : writetest::kStops) {
         for (const fw::Answer answer : {fw::Answer::Yes, fw::Answer::No}) {
-            if (!c.asked && answer == fw::Answer::No) continue;
-            SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << ", answer "
-                                            << (answer == fw::Answer::Yes ? "Yes" : "No"));
+            const bool asked = c.asked != Asked::Nothing;
+            if (!asked && answer == fw::Answer::No) continue;
+            SCOPED_TRACE(testing::Message()
+                         << (c.inPlace ? "in place" : "beside") << ", step " << static_cast<int>(c.step) << ", answer "
+                         << (answer == fw::Answer::Yes ? "Yes" : "No"));
             Pad pad;
             const QString path = pad.file(QStringLiteral("obs.txt"), old);
             const QString second = pad.dir.filePath(QStringLiteral("second.txt"));
-            ASSERT_EQ(::link(path.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+            if (c.inPlace) {
+                ASSERT_EQ(::link(path.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+            }
             save_stopped_at(c.step, path, now);
             const std::string onDisk = padtest::read_bytes(path);
+            const std::set<std::string> before = texts_in(pad);
+            const QString left = path + (c.inPlace ? QStringLiteral(".old") : QStringLiteral(".new"));
             pad.boxes.answers = {answer};
             ASSERT_TRUE(pad.window.loadFile(path));
-            ASSERT_EQ(pad.boxes.shown.size(), c.asked ? 1u : 0u);
-            const bool back = c.asked && answer == fw::Answer::Yes;
-            if (c.asked) {
+            ASSERT_EQ(pad.boxes.shown.size(), asked ? 1u : 0u);
+            const std::string p = path.toStdString();
+            const std::string l = left.toStdString();
+            if (asked) {
                 const std::string& q = pad.boxes.shown[0].text;
-                const std::string p = path.toStdString();
-                EXPECT_EQ(q.rfind("A save of " + p + " did not end.\nThe text the file had before it is kept in " + p +
-                                      ".old (" + std::to_string(old.size()) + " bytes, written ",
-                                  0),
-                          0u)
-                    << q;
-                EXPECT_NE(q.find("\n\nPut the copy back?\nYes: its text is written into " + p + ", and " + p +
-                                 ".old is removed.\nNo: " + p + " opens as it is; " + p +
-                                 ".old is removed when the file is next saved here."),
+                const std::string opening =
+                    c.asked == Asked::Saved ? "A save of " + p + " did not end.\nThe text it was saving is whole in " +
+                                                  l + " (" + std::to_string(now.size()) + " bytes, written "
+                    : c.asked == Asked::Finished
+                        ? "A save of " + p + " stopped after it had written the file whole.\n" + p + " (" +
+                              std::to_string(now.size()) + " bytes, changed "
+                        : "A save of " + p + " did not end.\nThe text the file had before it is kept in " + l + " (" +
+                              std::to_string(old.size()) + " bytes, written ";
+                EXPECT_EQ(q.rfind(opening, 0), 0u) << q;
+                const std::string ask = c.asked == Asked::Saved      ? "Put the saved text in place?"
+                                        : c.asked == Asked::Finished ? "Put the text it had before back?"
+                                                                     : "Put the copy back?";
+                EXPECT_NE(q.find("\n\n" + ask + "\nYes: the text of " + l + " is written into " + p + ", and " + l +
+                                 " is removed; the text " + p + " holds now is kept in " + p + ".replaced.\nNo: " + p +
+                                 " opens as it is; " + l + " is kept as it is."),
                           std::string::npos)
                     << q;
             }
-            const std::string shown = back ? old : onDisk;
+            // Yes puts the leftover's text in place and keeps the file's
+            // beside it; No leaves both as they are.
+            const bool yes = asked && answer == fw::Answer::Yes;
+            const std::string shown = !yes ? onDisk : c.asked == Asked::Saved ? now : old;
             EXPECT_EQ(padtest::read_bytes(path), shown);
-            EXPECT_EQ(padtest::read_bytes(second), shown);
+            if (c.inPlace) {
+                EXPECT_EQ(padtest::read_bytes(second), shown);
+            }
             EXPECT_EQ(pad.text(), zpad::TextFile(shown).text());
             EXPECT_FALSE(pad.window.isModified());
-            EXPECT_EQ(beside(pad), c.asked && !back ? QStringList{QStringLiteral("obs.txt.old")} : QStringList{});
+            QStringList expected;
+            if (yes) {
+                expected = {QStringLiteral("obs.txt.replaced")};
+                EXPECT_EQ(padtest::read_bytes(path + QStringLiteral(".replaced")), onDisk);
+            } else if (asked) {
+                expected = {QFileInfo(left).fileName()};
+            }
+            EXPECT_EQ(beside(pad), expected);
+            // No whole text is lost: old and new, where either lay whole.
+            const std::set<std::string> after = texts_in(pad);
+            for (const std::string* whole : {&old, &now}) {
+                if (before.count(*whole) != 0) {
+                    EXPECT_EQ(after.count(*whole), 1u) << (whole == &old ? "the old text" : "the new text");
+                }
+            }
 
-            // The next save here leaves nothing beside the file, and says
-            // nothing more.
+            // Opened again, nothing is asked: what was kept is a file of its own.
+            ASSERT_TRUE(pad.window.loadFile(path));
+            EXPECT_EQ(pad.boxes.shown.size(), asked ? 1u : 0u);
+            // The next save says nothing and keeps what lies beside.
             pad.overtype(0, QStringLiteral("X"));
             ASSERT_TRUE(pad.window.save());
-            EXPECT_EQ(pad.boxes.shown.size(), c.asked ? 1u : 0u);
+            EXPECT_EQ(pad.boxes.shown.size(), asked ? 1u : 0u);
             EXPECT_EQ(padtest::read_bytes(path), "X" + shown.substr(1));
-            EXPECT_EQ(padtest::read_bytes(second), "X" + shown.substr(1));
-            EXPECT_EQ(beside(pad), QStringList{});
+            if (c.inPlace) {
+                EXPECT_EQ(padtest::read_bytes(second), "X" + shown.substr(1));
+            }
+            EXPECT_EQ(beside(pad), expected);
         }
     }
 }
@@ -107,28 +151,38 @@ void mark(const QString& path, const std::string& value) {
     ASSERT_EQ(::setxattr(path.toLocal8Bit().constData(), "user.zelvo.save", value.data(), value.size(), 0), 0);
 }
 
-// A copy cut short, a damaged one or a file of the user's is never put back
-// nor offered; what holds nothing of the user's goes without a word, a
-// damaged copy is named once, the user's file stays.
-TEST(PadLeftovers, OnlyAWholeCopyIsOffered) {
+// A copy cut short, a damaged one, a new file not known to be whole or a
+// file of the user's is never put back nor offered; what holds nothing
+// that is not elsewhere goes without a word, a damaged copy or the start of
+// a text whose save did not end is named once and stays, the user's file
+// stays.
+TEST(PadLeftovers, OnlyAWholeTextIsOffered) {
     const std::string text = lines("the file's", 10);
     const std::string older = lines("an older", 10);
+    enum class Named { No, Damaged, Started };
     struct Case {
         const char* what;
         const char* name;
         std::string bytes;
         std::string mark;  // none when empty
-        bool named;        // named when the file is opened
+        Named named;       // named when the file is opened
         bool stays;
     };
     const std::string whole = "copy " + std::to_string(older.size());
     const Case cases[] = {
-        {"a file of the user's", "obs.txt.old", older, "", false, true},
-        {"a copy cut short", "obs.txt.old", older.substr(0, 100), "copy", false, false},
-        {"a new file never renamed", "obs.txt.new", older, "new", false, false},
-        {"a whole copy of the file's own text", "obs.txt.old3", text, "copy " + std::to_string(text.size()), false,
+        {"a file of the user's", "obs.txt.old", older, "", Named::No, true},
+        {"a copy cut short", "obs.txt.old", older.substr(0, 100), "copy", Named::No, false},
+        // Marked "new" alone: a save stopped while writing it, or one of an
+        // earlier version, which marked its whole new files so too.
+        {"a new file not known to be whole", "obs.txt.new", older, "new", Named::Started, true},
+        {"a new file whose sum does not hold", "obs.txt.new", older,
+         "new " + std::to_string(older.size()) + " " + std::string(16, '0'), Named::Started, true},
+        {"an empty new file", "obs.txt.new1", "", "new", Named::No, false},
+        {"a new file cut short at the start of the file's text", "obs.txt.new", text.substr(0, 50), "new", Named::No,
          false},
-        {"a damaged copy", "obs.txt.old", older.substr(0, 100), whole, true, true},
+        {"a whole copy of the file's own text", "obs.txt.old3", text, "copy " + std::to_string(text.size()), Named::No,
+         false},
+        {"a damaged copy", "obs.txt.old", older.substr(0, 100), whole, Named::Damaged, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,8 +191,8 @@ TEST(PadLeftovers, OnlyAWholeCopyIsOffered) {
         const QString left = pad.file(QString::fromLatin1(c.name), c.bytes);
         if (!c.mark.empty()) mark(left, c.mark);
         ASSERT_TRUE(pad.window.loadFile(path));
-        ASSERT_EQ(pad.boxes.shown.size(), c.named ? 1u : 0u);
-        if (c.named) {
+        ASSERT_EQ(pad.boxes.shown.size(), c.named != Named::No ? 1u : 0u);
+        if (c.named == Named::Damaged) {
             EXPECT_EQ(pad.boxes.shown[0].text,
                       left.toStdString() + " lies beside " + path.toStdString() +
                           ": a copy of the file's old text that a save kept, which is no longer whole (it holds 100 "
@@ -146,12 +200,31 @@ TEST(PadLeftovers, OnlyAWholeCopyIsOffered) {
                           std::to_string(older.size()) +
                           " bytes).\nThe file is opened as it is, and the copy is left as it is.");
         }
+        if (c.named == Named::Started) {
+            const std::string& said = pad.boxes.shown[0].text;
+            EXPECT_EQ(said.rfind(left.toStdString() + " lies beside " + path.toStdString() + ": a text (" +
+                                     std::to_string(older.size()) + " bytes, written ",
+                                 0),
+                      0u)
+                << said;
+            EXPECT_NE(said.find("that a save of the file was writing when it stopped, perhaps only its start; " +
+                                path.toStdString() + " (" + std::to_string(text.size()) + " bytes, changed "),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find(" holds the text it had before.\nThe file is opened as it is, and " +
+                                left.toStdString() + " is left as it is."),
+                      std::string::npos)
+                << said;
+        }
+        // Named once: opened again, it is not named again.
+        ASSERT_TRUE(pad.window.loadFile(path));
+        EXPECT_EQ(pad.boxes.shown.size(), c.named != Named::No ? 1u : 0u);
         EXPECT_EQ(pad.text(), zpad::TextFile(text).text());
         EXPECT_EQ(QFile::exists(left), c.stays);
         // Saved: the file written, what stays not named again.
         pad.overtype(0, QStringLiteral("X"));
         ASSERT_TRUE(pad.window.save());
-        EXPECT_EQ(pad.boxes.shown.size(), c.named ? 1u : 0u);
+        EXPECT_EQ(pad.boxes.shown.size(), c.named != Named::No ? 1u : 0u);
         EXPECT_EQ(padtest::read_bytes(path), "X" + text.substr(1));
         EXPECT_EQ(QFile::exists(left), c.stays);
         if (c.stays) {

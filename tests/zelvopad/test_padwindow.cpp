@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -507,6 +508,71 @@ TEST(PadFiles, TheFocusBackOffersToReloadAChangedFile) {
             EXPECT_EQ(padtest::read_bytes(path), std::string(c.edited ? "X" : "l") + "Yne1\r\nline2\r\n");
         }
         pad.window.editor()->document()->setModified(false);
+    }
+}
+
+// Another program changes what the file is but not its text: made
+// read-only, its permissions changed and set back, or its bytes written
+// again as they were with the time set back. The focus back asks nothing;
+// the save writes the text without a question, or, the file made
+// read-only, says only that it is read-only and keeps the text modified.
+TEST(PadFiles, AChangeThatKeepsTheTextIsNoChange) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        bool writable;
+    };
+    const auto chmod_to = [](mode_t mode) { return [mode](const std::string& p) { ::chmod(p.c_str(), mode); }; };
+    const Case cases[] = {
+        {"made read-only", chmod_to(0444), false},
+        {"permissions changed and set back",
+         [](const std::string& p) {
+             ::chmod(p.c_str(), 0600);
+             ::chmod(p.c_str(), 0644);
+         },
+         true},
+        {"written again as it was, its time set back",
+         [](const std::string& p) {
+             struct stat before {};
+             EXPECT_EQ(::stat(p.c_str(), &before), 0);
+             std::fstream(p, std::ios::binary | std::ios::in | std::ios::out) << "line1";
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pad pad;
+        const QString path = pad.file(QStringLiteral("f"), "line1\r\nline2\r\n");
+        const std::string p = path.toStdString();
+        ::chmod(p.c_str(), 0644);
+        ASSERT_TRUE(pad.window.loadFile(path));
+        struct stat before {};
+        ASSERT_EQ(::stat(p.c_str(), &before), 0);
+        // Later than the file's last change by more than the coarsest clock
+        // of a file system's times: the change time moves.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        c.change(p);
+        struct stat after {};
+        ASSERT_EQ(::stat(p.c_str(), &after), 0);
+        ASSERT_NE(after.st_ctim.tv_nsec + after.st_ctim.tv_sec * 1000000000L,
+                  before.st_ctim.tv_nsec + before.st_ctim.tv_sec * 1000000000L);
+        focus_back();
+        EXPECT_TRUE(pad.boxes.shown.empty());
+        pad.overtype(0, QStringLiteral("X"));
+        EXPECT_EQ(pad.window.save(), c.writable);
+        if (c.writable) {
+            EXPECT_TRUE(pad.boxes.shown.empty());
+            EXPECT_EQ(padtest::read_bytes(path), "Xine1\r\nline2\r\n");
+        } else {
+            ASSERT_EQ(pad.boxes.shown.size(), 1u);
+            EXPECT_EQ(pad.boxes.shown[0].text, "Cannot save the file " + p + ".\nIt is read-only.");
+            EXPECT_TRUE(pad.window.isModified());
+            EXPECT_EQ(padtest::read_bytes(path), "line1\r\nline2\r\n");
+            pad.window.editor()->document()->setModified(false);
+        }
+        ::chmod(p.c_str(), 0644);
     }
 }
 

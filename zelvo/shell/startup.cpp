@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "framework/binfile.h"
+#include "framework/leftovers.h"
 #include "framework/messages.h"
 #include "framework/workdir.h"
 #include "zelvomat/core/setpar.h"
@@ -118,6 +120,30 @@ void removeQuietly(const std::string& path) {
 
 enum class Delivery { None, Installed, Refused, Failed };
 
+// The installation's copy of the settings, beside the program
+// (<install>/SetPar/setpar for a program in <install>/bin/); empty when it
+// has no such folder.
+std::string installationCopy(const std::string& programDir) {
+    const fs::path parent = fs::path(programDir).parent_path().parent_path();
+    if (parent.empty()) return {};
+    const fs::path dir = parent / std::string(files::kInstallSettingsDir);
+    std::error_code ec;
+    return fs::is_directory(dir, ec) ? (dir / std::string(files::kSettings)).string() : std::string();
+}
+
+// What an install or a copy of the settings that was stopped left beside
+// the copies it writes (the new file of a write, the copy of one in place):
+// every text it writes is kept whole on the disk until it ends (the
+// delivered file until every copy holds its text, the settings in use
+// until they are kept as "setpar.previous"), so what holds one of the
+// copies' texts, or the start of one, holds nothing of its own and goes
+// without a word (fw::settle_leftovers_of_copies); a whole text of another
+// is named once and kept.
+void tidySettingsLeftovers(std::vector<std::string> copies) {
+    std::erase(copies, std::string());
+    fw::settle_leftovers_of_copies(copies);
+}
+
 // A delivered file found under a name in other letters ("Setpar.NEW") takes
 // the name "setpar.new" before anything is written: the write of the data
 // directory's copy makes its new file beside that copy as "setpar.new" while
@@ -183,12 +209,9 @@ Delivery installDelivered(const AppContext& ctx, const std::string& programDir, 
             !installCopy(ctx.WorkDir + std::string(files::kSettingsPrevious), oldBytes.bytes, kept))
             return Delivery::Failed;
     }
-    const fs::path parent = fs::path(programDir).parent_path().parent_path();
-    const fs::path installDir = parent.empty() ? fs::path() : parent / std::string(files::kInstallSettingsDir);
-    std::error_code ec;
+    const std::string installation = installationCopy(programDir);
     if (!installCopy(installed, read.bytes, kept) || !installCopy(inUse, read.bytes, kept) ||
-        (!installDir.empty() && fs::is_directory(installDir, ec) &&
-         !installCopy((installDir / std::string(files::kSettings)).string(), read.bytes, kept)))
+        (!installation.empty() && !installCopy(installation, read.bytes, kept)))
         return Delivery::Failed;
     // The caches go before the delivered file: a stop between the two leaves
     // the install to be done again, never caches of the old settings beside
@@ -279,6 +302,8 @@ bool runStartupCheck(AppContext& ctx, Library& lib, const std::string& programDi
         }
         if (!installCopy(ctx.WorkDir + settings, copy.bytes, std::string())) return false;
     }
+    tidySettingsLeftovers({ctx.WorkDir + settings, ctx.WorkDir + std::string(files::kSettingsPrevious), installed,
+                           installationCopy(programDir)});
     // The edition byte could not be read when the working directory had no
     // settings file yet: read it from the file now there.
     if (!flag) setEdition(ctx, editionByte(settings));
