@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -58,6 +62,46 @@ std::string without_final_slash(std::string name) {
     return name;
 }
 
+// Whether part is a name the package builder keeps behind a package's links:
+// a package directory ".package.XXXXXX" (letters and digits) or the link
+// ".current" to the one in place.
+bool builders_name(std::string_view part) {
+    constexpr std::string_view package = ".package.";
+    if (part == ".current") return true;
+    return part.size() > package.size() && part.substr(0, package.size()) == package &&
+           std::all_of(part.begin() + package.size(), part.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Whether part is a directory of a package that the user reaches through a
+// link beside the package directories.
+bool package_part(std::string_view part) { return part == "work" || part == "el" || part == "TMP"; }
+
+// name, a plain absolute path of ".", with each "DIR/.package.XXXXXX/PART"
+// (or "DIR/.current/PART") in it written "DIR/PART" wherever that still
+// names ".": the name through the package's links that the user sees, which
+// goes on naming the package in place when a rebuild puts another one
+// behind the links. The builder's own names are never handed out while the
+// links reach the same directory. A path the links do not reach (an old
+// package left beside the one in place) stays as it is.
+std::string through_package_links(const std::string& name) {
+    std::vector<std::string> parts;
+    for (const auto& part : std::filesystem::path(name)) parts.push_back(part.string());
+    auto joined = [](const std::vector<std::string>& from) {
+        std::filesystem::path p;
+        for (const std::string& part : from) p /= part;
+        return p.string();
+    };
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
+        if (!builders_name(parts[i]) || !package_part(parts[i + 1])) continue;
+        std::vector<std::string> shorter = parts;
+        shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!names_here(joined(shorter))) continue;
+        parts = std::move(shorter);
+    }
+    return joined(parts);
+}
+
 }  // namespace
 
 std::string current_directory() {
@@ -71,10 +115,10 @@ std::string current_directory() {
     const char* pwd = std::getenv("PWD");
     const std::string shell = pwd != nullptr ? without_final_slash(pwd) : std::string();
     // $PWD only while it names ".": another value is not the user's name of it.
-    if (names_here(shell)) return shell;
+    if (names_here(shell)) return through_package_links(shell);
     std::error_code ec;
     const std::filesystem::path physical = std::filesystem::current_path(ec);
-    if (!ec) return physical.string();
+    if (!ec) return through_package_links(physical.string());
     // "." has been removed (its package rebuilt): the name it was given
     // names the directory now in its place.
     return given.empty() ? shell : given;
@@ -86,6 +130,7 @@ bool change_directory(const std::string& dir) {
     if (::chdir(dir.c_str()) != 0) return false;
     Given& g = given_dir();
     g.name = without_final_slash(name);
+    if (names_here(g.name)) g.name = through_package_links(g.name);
     struct stat here {};
     const bool known = ::stat(".", &here) == 0;
     g.dev = known ? here.st_dev : 0;

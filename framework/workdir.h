@@ -25,6 +25,13 @@ namespace fw {
 // and the system cannot name it, the name last given (or $PWD) stays. Empty
 // only when nothing names it.
 //
+// The package builder's own names behind the links (".package.XXXXXX",
+// ".current") are never handed out while the links reach ".": a physical
+// path or $PWD "DIR/.package.XXXXXX/work/..." is named "DIR/work/..." when
+// that names the same directory, and change_directory keeps the name so
+// written, so that a program started without $PWD (or with a stale one)
+// follows the package in place as one started through the links does.
+//
 // The name is only reported: "." stays where it is until the next
 // change_directory, which the program makes before the work that opens
 // files by relative names.

@@ -22,12 +22,18 @@ modification time as the build left it. A file of the package in place is
   - the user's own otherwise, carried over with its path; where this build
     makes a file of that path, the user's goes beside it as above.
 
+A directory of the user's where this build makes a file goes beside it the
+same way, whole (every file in it carried), as does a file of the user's
+where this build makes a directory.
+
 The computations read the observatories from the record list el/observat.dat,
 which the program builds from the text list el/observa1.dat after every
 edit: when the user's text list stands in place, the record list is built
 from it here too (BUILD/tools/obswrite), and a user's record list that
 differs from that is kept beside it as above; a list that obswrite refuses
-for what it holds goes beside, the new one in place, with the reason.
+for what it holds goes beside, the new one in place, with the reason; one
+that cannot be read (a link to nothing, no permission, a FIFO, a read that
+fails) stops the build, saying so and why.
 
 Every failure to write (a link, a copy, the record list, the log) is a
 failure of the carry: it raises, naming the file, and the build is undone;
@@ -144,6 +150,27 @@ def same_bytes(a, b):
         return False
 
 
+def unreadable(path):
+    """Why the file at path cannot be read to its end, or None."""
+    try:
+        st = os.stat(path)
+    except OSError as e:
+        if e.errno == errno.ENOENT and os.path.islink(path):
+            return f"a link to {shown(os.readlink(path))}, which names no file"
+        return e.strerror
+    if not stat.S_ISREG(st.st_mode):
+        kind = ("a directory" if stat.S_ISDIR(st.st_mode) else "a FIFO" if stat.S_ISFIFO(st.st_mode)
+                else "a socket" if stat.S_ISSOCK(st.st_mode) else "a device")
+        return f"{kind}, not a file"
+    try:
+        with open(path, "rb") as f:
+            while f.read(1 << 20):
+                pass
+    except OSError as e:
+        return e.strerror
+    return None
+
+
 def link_or_copy(src, dst):
     st = os.lstat(src)
     if stat.S_ISLNK(st.st_mode):
@@ -179,6 +206,7 @@ def carry_over(out, sources, new, build, log):
     record, damaged = read_record(sources.get("work", []))
     seen = {}
     carried = {}  # path: the user's file of it met first
+    folders = set()  # the user's directories the build does not make, met first
     built = {}  # the builder's versions of the files the user's stand in place of
     aside = os.path.join(new, ".aside")  # beside the package's parts, out of the user's names
     roots = [new] + [os.path.dirname(d) for dirs in sources.values() for d in dirs]
@@ -186,8 +214,25 @@ def carry_over(out, sources, new, build, log):
         log.append(f"{shown(RECORD)}: damaged ({damaged}): every file of yours that is not as this build makes it "
                    "kept beside the new one")
 
+    def whole_tree(src, dst):
+        """The directory src carried to dst as it is, every file in it seen."""
+        os.mkdir(dst)
+        for name in sorted(os.listdir(src)):
+            s, d = os.path.join(src, name), os.path.join(dst, name)
+            st = os.lstat(s)
+            if stat.S_ISDIR(st.st_mode):
+                whole_tree(s, d)
+            else:
+                seen[f"{st.st_dev}:{st.st_ino}"] = [st.st_size, st.st_mtime_ns]
+                link_or_copy(s, d)
+        shutil.copystat(src, dst, follow_symlinks=False)
+
     def beside(src, rel, why):
         kept = free_name(roots, rel)
+        if os.path.isdir(src) and not os.path.islink(src):
+            whole_tree(src, os.path.join(new, kept))
+            log.append(f"{shown(rel)}: {why}: the new one in place, your directory kept whole as {shown(kept)}")
+            return
         link_or_copy(src, os.path.join(new, kept))
         log.append(f"{shown(rel)}: {why}: the new one in place, yours kept as {shown(kept)}")
 
@@ -203,8 +248,11 @@ def carry_over(out, sources, new, build, log):
         st = os.lstat(src)
         if stat.S_ISDIR(st.st_mode):
             if os.path.lexists(dst) and not os.path.isdir(dst):
-                beside(src, rel, "this build makes a file of that name")
+                beside(src, rel, f"another version in {shown(where)}" if rel in carried
+                       else "this build makes a file of that name")
                 return
+            if not os.path.lexists(dst):
+                folders.add(rel)
             os.makedirs(dst, exist_ok=True)
             for name in sorted(os.listdir(src)):
                 carry(os.path.join(src, name), os.path.join(rel, name), where)
@@ -223,6 +271,10 @@ def carry_over(out, sources, new, build, log):
                 kept = free_name(roots, rel)
                 link_or_copy(src, os.path.join(new, kept))
                 log.append(f"{shown(rel)}: another version in {shown(where)}: kept as {shown(kept)}")
+            return
+        if os.path.isdir(dst) and not os.path.islink(dst):
+            beside(src, rel, f"another version in {shown(where)}" if rel in folders
+                   else "this build makes a directory of that name")
             return
         carried[rel] = src
         ours = made.get(rel)
@@ -255,6 +307,12 @@ def carry_over(out, sources, new, build, log):
 
     # The record list from the user's text list, as the program builds it.
     if OBSERVATORY_LIST in built:
+        def not_read(why):
+            return CarryFailed(f"{OBSERVATORY_LIST}, your observatory list, could not be read ({why}), so its record "
+                               f"list {OBSERVATORY_RECORDS} could not be built")
+        why = unreadable(os.path.join(new, OBSERVATORY_LIST))
+        if why:
+            raise not_read(why)
         records = os.path.join(new, OBSERVATORY_RECORDS)
         before = os.path.join(aside, "before", OBSERVATORY_RECORDS)
         os.makedirs(os.path.dirname(before), exist_ok=True)
@@ -266,7 +324,10 @@ def carry_over(out, sources, new, build, log):
             log.append(f"{OBSERVATORY_RECORDS}: built from your {OBSERVATORY_LIST}")
             if OBSERVATORY_RECORDS in built and not same_bytes(before, records):
                 beside(before, OBSERVATORY_RECORDS, "yours does not hold your list")
-        elif r.returncode != OBSWRITE_REFUSED:  # a file it could not write, not the list
+        elif r.returncode != OBSWRITE_REFUSED:  # a file it could not read or write, not the list
+            why_not_read = unreadable(os.path.join(new, OBSERVATORY_LIST))
+            if why_not_read:
+                raise not_read(why_not_read)
             raise CarryFailed(f"{OBSERVATORY_RECORDS}, the record list of your {OBSERVATORY_LIST}, could not be "
                               f"written ({why if r.returncode > 0 else f'obswrite stopped by signal {-r.returncode}'})")
         else:

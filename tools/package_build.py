@@ -21,7 +21,14 @@ know how to treat. A build stopped at any point (killed, a step failing)
 leaves the journal, and the next build, or this one on SIGTERM, SIGINT or a
 failure, completes or undoes it: stopped before the rename, the package it
 made is deleted; after it, the links and the deletions that follow it are
-done. A journal is read only when every name in it is one of the names the
+done. The journal marks the swap while the new .current link stands beside
+the old one, just before the rename: from then on the new package may be the
+one in use, and it is never deleted. Where .current is then missing, it is
+linked to the new package again (when that is whole) and the build
+completed; where .current names the package before it, that one stays in
+place and the new one is left beside it, named; else (.current naming a
+third package, or missing with the new package not whole) the build stops
+and names it, changing nothing. A journal is read only when every name in it is one of the names the
 builder gives (.package.XXXXXX, its .link.XXXXXX.NAME): one that names
 anything else does not read, and the build stops without deleting anything.
 Every failure to write (the journal, the carry, a link) stops the build, which
@@ -144,6 +151,8 @@ def journal_fault(j):
         name = j.get(key)
         if name is not None and (not isinstance(name, str) or not PACKAGE.fullmatch(name) or name == scratch):
             return f"its {key} package {name!r} is not a name the builder gives"
+    if not isinstance(j.get("swap", False), bool):
+        return f"its mark of the swap {j['swap']!r} is not yes or no"
     if not isinstance(j.get("old"), (str, type(None))):
         return f"its old package {j['old']!r} is not a name"
     seen = j.get("seen", {})
@@ -201,9 +210,10 @@ class Build:
                 raise OSError(e.errno, e.strerror, tmp) from None
             raise
 
-    def link(self, target, name, why):
-        """name becomes a link to target by one rename (a new link beside it first)."""
-        tmp = ".link." + self.j["scratch"][len(".package."):] + "." + name.lstrip(".")
+    def link(self, target, name, why, made=None):
+        """name becomes a link to target by one rename (a new link beside it
+        first, and then made() when given)."""
+        tmp = self.beside(name)
         if tmp not in self.j["links"]:
             self.j["links"].append(tmp)
             self.save()
@@ -211,8 +221,27 @@ class Build:
             os.unlink(self.path(tmp))
         os.symlink(target, self.path(tmp))
         self.stop(f"{why}: {name} made beside")
+        if made:
+            made()
         os.rename(self.path(tmp), self.path(name))
         self.stop(f"{why}: {name} in place")
+
+    def beside(self, name):
+        """The name of the new link the build makes beside name."""
+        return ".link." + self.j["scratch"][len(".package."):] + "." + name.lstrip(".")
+
+    def swapped(self):
+        """Whether the rename that puts the package built in place may have
+        been made: the journal marks the swap once the new .current stands
+        beside, and the rename takes that link away. (The journal of the builder
+        before the mark names the new .current among its links from the swap on,
+        and from the conversion on, which leaves the converted package in place.)"""
+        if os.path.lexists(self.path(self.beside(".current"))):
+            return False
+        if "swap" in self.j:
+            return self.j["swap"]
+        converted = self.j.get("converted")
+        return self.beside(".current") in self.j["links"] and not (converted and self.current() == converted)
 
     # ---- The states, in the order a build passes them ----------------------------
 
@@ -243,15 +272,45 @@ class Build:
             raise Refused(f"{self.path(JOURNAL)}, the journal of a stopped build, does not read ({fault}); "
                           "the build does not guess what it did") from None
         self.j = j
+        scratch, converted = self.j["scratch"], self.j.get("converted")
+        swapped = self.swapped()
+        if swapped:
+            self.placeable()  # or stop before anything changes
+        elif self.j.get("swap", True):  # the rename not made (an older builder's journal: not known before)
+            self.j["swap"] = False
+            self.save()
+            self.stop("recover: the swap's mark taken back")
         for name in self.j["links"]:
             if os.path.islink(self.path(name)):
                 os.unlink(self.path(name))
                 self.stop("recover: a link removed")
-        scratch, converted = self.j["scratch"], self.j.get("converted")
+        if swapped and self.current() is None:
+            os.symlink(scratch, self.path(".current"))  # where no name is, one step
+            self.stop("recover: .current linked")
+            self.say(f"{self.out}/.current, the link to the package in place, was missing: linked to {scratch}, "
+                     "which a stopped build had put in place")
+        elif swapped and self.current() != scratch:
+            # The package before it is in place: the user's, which the next
+            # carry reads. The new one may have been in place too: kept.
+            if os.path.lexists(self.path(scratch)):
+                self.say(f"{shown(self.path(scratch))}, the package a stopped build was putting in place, left in "
+                         f"place: {self.out}/.current names the package before it, which stays in place; remove it "
+                         "when nothing in it is yours")
+            os.unlink(self.path(JOURNAL))
+            self.stop("recover: journal removed")
+            self.j = None
+            return
         if self.current() == scratch:
             self.relink()
             self.tidy()
             return
+        if converted and not os.path.lexists(self.path(".current")) and self.holds_parts(converted):
+            # .current to the converted package missing, and a directory of the
+            # package before already moved into it: it is the package in place.
+            os.symlink(converted, self.path(".current"))
+            self.stop("recover: .current linked")
+            self.say(f"{self.out}/.current, the link to the package in place, was missing: linked to {converted}, "
+                     "which holds the package before it")
         if converted and self.current() == converted:
             self.convert()  # the old package, put into the links, stays in place
         elif converted and os.path.isdir(self.path(converted)) and not os.path.islink(self.path(converted)):
@@ -279,6 +338,36 @@ class Build:
         os.unlink(self.path(JOURNAL))
         self.stop("recover: journal removed")
         self.j = None
+
+    def holds_parts(self, name, every=False):
+        """Whether the directory name (in OUT) holds a real work/, el/ or TMP/
+        (every: all three)."""
+        base = self.path(name)
+        return os.path.isdir(base) and not os.path.islink(base) and (all if every else any)(
+            os.path.isdir(os.path.join(base, p)) and not os.path.islink(os.path.join(base, p)) for p in PARTS)
+
+    def placeable(self):
+        """After the swap began, the package in place is the stopped build's,
+        or, where .current still names it, the one before it. Refuses, naming
+        the stopped build's package, what is neither: .current missing and that
+        package not whole, or .current naming some third package."""
+        scratch = self.j["scratch"]
+        base, cur = self.path(scratch), self.current()
+        fault = None
+        if cur is not None:
+            if cur not in (scratch, self.j.get("old"), self.j.get("converted")):
+                fault = f"{self.out}/.current names {shown(cur)}, neither that package nor the one before it"
+        elif os.path.lexists(self.path(".current")):
+            fault = f"{self.out}/.current is not the builder's link to the package in place"
+        elif not os.path.isdir(base) or os.path.islink(base):
+            fault = f"{self.out}/.current is missing, and that package is not there"
+        elif not self.holds_parts(scratch, every=True):
+            fault = f"{self.out}/.current is missing, and that package is not whole"
+        if fault:
+            raise Refused(f"a stopped build may have put {shown(base)} in place, with your files in it, and the "
+                          f"build does not know which package is yours: {fault}. Link the package you use "
+                          f"(ln -sfn .package.XXXXXX {self.out}/.current), remove {self.path(JOURNAL)}, then build "
+                          "again")
 
     def survey(self):
         """What OUT holds: the directories to carry from, per part. Refuses
@@ -336,7 +425,7 @@ class Build:
         return sources
 
     def begin(self):
-        self.j = {"scratch": self.free(".package."), "links": []}
+        self.j = {"scratch": self.free(".package."), "links": [], "swap": False}
         self.save()
         self.stop("begin: journal")
         scratch = self.path(self.j["scratch"])
@@ -396,8 +485,15 @@ class Build:
             self.link(".current/" + part, part, "link")
 
     def swap(self):
+        """The new .current beside, the swap marked, then the rename: from the
+        mark on, the new link gone means the package built is in place, or was."""
         self.stop("before-swap")
-        self.link(self.j["scratch"], ".current", "swap")
+
+        def mark():
+            self.j["swap"] = True
+            self.save()
+            self.stop("swap: journal")
+        self.link(self.j["scratch"], ".current", "swap", mark)
         self.stop("after-swap")
 
     def relink(self):
@@ -422,7 +518,7 @@ class Build:
         """Deletes the directories carried from, when every file in them is
         one the carry looked at, unchanged."""
         seen = self.j.get("seen", {})
-        for name in (self.j.get("old"), self.j.get("retired")):
+        for what, name in (("old", self.j.get("old")), ("retired", self.j.get("retired"))):
             if not name or not PACKAGE.fullmatch(name) or name == self.j["scratch"]:
                 continue
             base = self.path(name)
@@ -451,7 +547,7 @@ class Build:
                         os.unlink(e)
                     except OSError as err:
                         failed.append((e, err))
-                self.stop(f"tidy {name}: {entry} removed")
+                self.stop(f"tidy {what}: {entry} removed")
             try:
                 os.rmdir(base)
             except OSError as err:

@@ -14,22 +14,33 @@ every step boundary.
     builder never names (the parent "..", a part of the package, an absolute
     directory, a link outside) or of the wrong shape (refused, nothing
     deleted), naming the live package or a user's directory of the builder's
-    name form: the files kept, and what the build says.
+    name form; a build stopped after its swap with .current then removed, or
+    made to name the package before it or a third one (the package put in
+    place is never deleted: linked again, left beside and named, or the
+    build refused): the files kept, and what the build says.
+  - A directory of the user's where the build makes a file (set aside whole
+    as NAME.user, said; the next build carries it), and a file where the
+    build makes a directory.
   - The build stopped at each step boundary in turn (as a kill would stop
     it), on a package of the link layout and one of the older layout: after
     the stop OUT/work and OUT/el are one whole package, the old one or the
     new one, with every file of the user's (the program starts on it); the
     next build puts its package in place with nothing beside it, and so does
     one after it when that next build is stopped while it completes or undoes
-    what the first left. Without RENAME_EXCHANGE (file systems that lack it)
-    only the next build is checked.
+    what the first left; each stop also with the user writing into work/ and
+    el/ after it and removing .current, after which the next build keeps
+    every file of the user's or refuses, naming the package, and changes
+    nothing. Without RENAME_EXCHANGE (file systems that lack it) only the
+    next build is checked.
   - The disk full from each write of a build on (the journal, every file
     the carry writes, the links), over a package whose observatory list the
     user edited: the build fails naming the file and is undone (no journal,
     no temporary, no package left), the user's list stays in use, and the
     next build goes through. BUILD_DIR/tools/obswrite itself failing to write
     the record list or killed stops the build the same way; a list it refuses
-    for what it holds goes beside the new one.
+    for what it holds goes beside the new one; a list that cannot be read (a
+    FIFO, a link to nothing, a failing read, no permission) stops the build,
+    which says it could not be read and why.
   - Run as user nobody (when run by the superuser): a folder of root's in the
     package in place, or in the package of a stopped build, that the build
     cannot delete is left in place and named, the build ends well, and so
@@ -43,6 +54,7 @@ import json
 import os
 import pwd
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -151,13 +163,13 @@ def beside(out):
 
 
 def snapshot(out):
-    """Every name under OUT with its bytes or link text."""
+    """Every name under OUT with its bytes or link text (a FIFO as "fifo")."""
     shot = {}
     for top, dirs, files in os.walk(out):
         for n in dirs + files:
             p = os.path.join(top, n)
             shot[os.path.relpath(p, out)] = os.readlink(p) if os.path.islink(p) else (
-                None if os.path.isdir(p) else read(p))
+                None if os.path.isdir(p) else "fifo" if stat.S_ISFIFO(os.lstat(p).st_mode) else read(p))
     return shot
 
 
@@ -243,6 +255,31 @@ try:
         write(os.path.join(out, ".package.keepme", "notes"), b"notes")
         journal({"scratch": ".package.keepme", "links": []})(out)
 
+    def put_in_place(mark=True, current_to=None, whole_package=True):
+        """The journal of a build stopped after its swap: the package in
+        place is the one it built (mark: the journal marks the swap, else the
+        builder's before the mark, which names only the new .current among its
+        links); .current then removed (current_to None), or made to name the
+        package before it ("old") or a third one ("third"). whole_package False:
+        el/ gone from the package built."""
+        def after(out):
+            built = current(out)
+            old, third = ".package.Before", ".package.Zz9999"
+            shutil.copytree(os.path.join(out, built), os.path.join(out, old), symlinks=True)
+            j = {"scratch": built, "links": [".link." + built[len(".package."):] + ".current"], "old": old}
+            if mark:
+                j["swap"] = True
+            journal(j)(out)
+            os.unlink(os.path.join(out, ".current"))
+            if current_to == "old":
+                os.symlink(old, os.path.join(out, ".current"))
+            elif current_to == "third":
+                os.makedirs(os.path.join(out, third, "work"))
+                os.symlink(third, os.path.join(out, ".current"))
+            if not whole_package:
+                shutil.rmtree(os.path.join(out, built, "el"))
+        return after
+
     def touch_at_carried(out):
         def stop(name):
             if name == "carried":
@@ -325,6 +362,27 @@ try:
          [], None),
         ("a journal naming the live package: the build it was, completed", linked,
          journal(lambda out: {"scratch": current(out), "links": []}), None, True, outside, [], []),
+        ("a journal with its mark of the swap not yes or no", linked,
+         journal({"scratch": ".package.zzzzzz", "links": [], "swap": "yes"}), None,
+         "does not read (its mark of the swap 'yes' is not", {}, [], None),
+        # A build stopped after its swap: the package it put in place is never deleted.
+        # (The package before it, a copy, holds files no carry looked at: left in place.)
+        (".current removed after the swap", linked, put_in_place(), None, True, {},
+         ["/.current, the link to the package in place, was missing: linked to .package.",
+          "which a stopped build had put in place", "/.package.Before, which held the package before, left in place",
+          "work/my_observations.oc: carried over"], [".package.Before"]),
+        (".current removed after the swap, a journal of the builder before the mark", linked,
+         put_in_place(mark=False), None, True, {},
+         ["/.current, the link to the package in place, was missing: linked to .package.",
+          "work/my_observations.oc: carried over"], [".package.Before"]),
+        (".current made to name the package before the one put in place", linked, put_in_place(current_to="old"),
+         None, True, {}, ["the package a stopped build was putting in place, left in place: ",
+                          "/.current names the package before it, which stays in place"], None),
+        (".current made to name a third package after the swap", linked, put_in_place(current_to="third"), None,
+         "/.current names .package.Zz9999, neither that package nor the one before it", {}, [], None),
+        (".current removed after the swap, the package put in place not whole", linked,
+         put_in_place(whole_package=False), None, "/.current is missing, and that package is not whole", {}, [],
+         None),
         ("a journal naming the user's directory of the builder's name form", linked, keepme_named, None, True,
          {".package.keepme/notes": b"notes"},
          ["/.package.keepme, which the journal of a stopped build names, left in place: it holds notes, which no "
@@ -357,6 +415,60 @@ try:
             check("\nlines" not in read(os.path.join(out, "work", "carried.log")).decode(),
                   f"{what}: the name split its line of the log")
 
+    # ---- A directory of the user's where the build makes a file, and the reverse ---------------------
+    # Set aside whole as NAME.user, said on the console and in the log; the
+    # build after it carries NAME.user as any folder of the user's.
+    aside = [
+        # what, made in the package in place, files afterwards (None: absent), words said
+        ("a directory holding files where the build makes a file",
+         {"el/elitel/mine.txt": b"mine", "el/elitel/deeper/more.txt": b"more"},
+         {"el/elitel.user/mine.txt": b"mine", "el/elitel.user/deeper/more.txt": b"more"},
+         "el/elitel: this build makes a file of that name: the new one in place, your directory kept whole as "
+         "el/elitel.user"),
+        ("an empty directory where the build makes a file", {"work/setpath/": None}, {"work/setpath.user/": None},
+         "work/setpath: this build makes a file of that name: the new one in place, your directory kept whole as "
+         "work/setpath.user"),
+        ("its name beside taken", {"el/elitel/mine.txt": b"mine", "el/elitel.user": b"an older one"},
+         {"el/elitel.user": b"an older one", "el/elitel.user2/mine.txt": b"mine"},
+         "your directory kept whole as el/elitel.user2"),
+        ("a file where the build makes a directory", {"work/setpar.d": b"my notes on the settings"},
+         {"work/setpar.d.user": b"my notes on the settings"},
+         "work/setpar.d: this build makes a directory of that name: the new one in place, yours kept as "
+         "work/setpar.d.user"),
+    ]
+    for k, (what, made, expect, said) in enumerate(aside):
+        out = os.path.join(tmp, f"aside{k}")
+        with_user(linked)(out)
+        cleared = set()
+        for rel, data in made.items():  # in place of what the package holds at that name
+            top = os.path.join(out, *rel.rstrip("/").split("/")[:2])
+            if top not in cleared and os.path.isdir(top):
+                shutil.rmtree(top)
+            elif top not in cleared and os.path.lexists(top):
+                os.unlink(top)
+            cleared.add(top)
+            if rel.endswith("/"):
+                os.makedirs(os.path.join(out, rel))
+            else:
+                write(os.path.join(out, rel), data)
+        for gen in (2, 3):
+            result, console = build(out, gen)
+            check(result is True and whole(out) == gen and not user_files_kept(out) and beside(out) == [],
+                  f"{what}, build {gen}: {result} {whole(out)} {user_files_kept(out)} {beside(out)}")
+            for rel, data in expect.items():
+                p = os.path.join(out, rel)
+                check(os.path.isdir(p) if data is None else os.path.isfile(p) and read(p) == data,
+                      f"{what}, build {gen}: {rel} is not kept")
+            log = read(os.path.join(out, "work", "carried.log")).decode()
+            if gen == 2:
+                check(said in console and said in log, f"{what}: not said: {said}\n{console}")
+            else:  # carried over as the user's own
+                for rel in expect:
+                    text = f"{rel.rstrip('/')}: carried over"
+                    check(rel.endswith("/") or (text in console and text in log), f"{what}: not said: {text}")
+        check(not os.path.isdir(os.path.join(out, "el", "elitel")) and whole(out) == 3,
+              f"{what}: the package's own file not in place")
+
     # ---- Stopped at every step boundary ------------------------------------------------------------
     def stopped_at(k, names=None):
         """A stop hook that kills the build at its k-th boundary (never for k = 0)."""
@@ -376,16 +488,44 @@ try:
             return str(s)
         return None
 
+    AFTER = {"work/after_the_stop.oc": b"     C2026 01 16.5\r\n", "el/after_the_stop.txt": b"written after"}
+
+    def after_the_stop(out, drop):
+        """The user goes on after the stop: files written into work/ and el/
+        (where they lead to a directory), and with drop .current removed
+        then. The files written."""
+        written = {}
+        for rel, data in AFTER.items():
+            if os.path.isdir(os.path.dirname(os.path.join(out, rel))):
+                write(os.path.join(out, rel), data)
+                written[rel] = data
+        if drop and os.path.islink(os.path.join(out, ".current")):
+            os.unlink(os.path.join(out, ".current"))
+        return written.items()
+
+    def settled(out, gen, result, console, mine, before, what):
+        """A build after a stop either puts its package in place with every
+        file of the user's and nothing beside it, or refuses, naming the
+        stopped build's package, and changes nothing."""
+        if result is True:
+            check(whole(out) == gen and not user_files_kept(out, mine) and beside(out) == [],
+                  f"{what}: {whole(out)} {user_files_kept(out, mine)} {beside(out)} {console}")
+        else:
+            check(before is not None and snapshot(out) == before and
+                  json.loads(before[".package-build.json"])["scratch"] in result,
+                  f"{what}: neither built nor refused naming the package, changing nothing: {result}")
+
     for layout in (linked, older):
         for fallback in (False, True) if layout is older else (False,):
             package_build.exchange_supported = not fallback
-            kind = layout.__name__ + (" without the exchange" if fallback else "")
             first = []
             out = os.path.join(tmp, "stops")
             with_user(layout)(out)
             stopped_build(out, 2, 0, first)
             shutil.rmtree(out)
-            for k in range(1, len(first) + 1):
+            for drop, k in [(drop, k) for drop in (False, True) for k in range(1, len(first) + 1)]:
+                kind = layout.__name__ + (" without the exchange" if fallback else "") + (
+                    ", .current removed after the stop" if drop else "")
                 with_user(layout)(out)
                 where = stopped_build(out, 2, k)
                 what = f"{kind}: stopped at {where} ({k})"
@@ -393,22 +533,27 @@ try:
                 # Without the exchange a directory moves aside before its link comes.
                 check(fallback or (gen in (1, 2) and not user_files_kept(out)),
                       f"{what}: no whole package in place with the user's files: {gen} {user_files_kept(out)}")
+                mine = after_the_stop(out, drop)
+                before = snapshot(out) if os.path.exists(os.path.join(out, ".package-build.json")) else None
                 # The next build.
                 second = []
-                stopped_build(out, 3, 0, second)
-                check(whole(out) == 3 and not user_files_kept(out) and beside(out) == [],
-                      f"{what}: the next build: {whole(out)} {user_files_kept(out)} {beside(out)}")
+                try:
+                    result, console = build(out, 3, stopped_at(0, second))
+                except Stop:
+                    result, console = "stopped", ""
+                settled(out, 3, result, console, mine, before, f"{what}: the next build")
                 shutil.rmtree(out)
                 # Stopped again while it completes or undoes what the first left.
                 for j in range(1, 1 + sum(name.startswith("recover") for name in second)):
                     with_user(layout)(out)
                     stopped_build(out, 2, k)
+                    mine = after_the_stop(out, drop)
                     again = stopped_build(out, 3, j)
-                    check(fallback or (whole(out) in (1, 2, 3) and not user_files_kept(out)),
-                          f"{what}, the next build at {again}: {whole(out)} {user_files_kept(out)}")
+                    check(fallback or drop or (whole(out) in (1, 2, 3) and not user_files_kept(out, mine)),
+                          f"{what}, the next build at {again}: {whole(out)} {user_files_kept(out, mine)}")
+                    before = snapshot(out) if os.path.exists(os.path.join(out, ".package-build.json")) else None
                     result, console = build(out, 4)
-                    check(result is True and whole(out) == 4 and not user_files_kept(out) and beside(out) == [],
-                          f"{what}, the next build at {again}, the last: {result} {beside(out)} {console}")
+                    settled(out, 4, result, console, mine, before, f"{what}, the next build at {again}, the last")
                     shutil.rmtree(out)
     package_build.exchange_supported = True
 
@@ -545,8 +690,40 @@ try:
     # The scratch settings (1,120 bytes) fit in 2 KiB, the 30 records (2,340 bytes) do not.
     no_records, killed = wrapped("no-records", b"ulimit -f 2; trap '' XFSZ"), wrapped("killed", b"ulimit -f 2")
     bad = observatories(b"Bad").replace(b"004  40.00000", b"004  4x.00000")
+
+    # A list that cannot be read, in place of the user's text list.
+    def fifo(path):
+        os.unlink(path)
+        os.mkfifo(path)
+
+    def dangling(path):
+        os.unlink(path)
+        os.symlink("observa1.lost", path)
+
+    @contextlib.contextmanager
+    def failing_read(path):
+        """The carry's reads of the file at path (by any of its names) fail as
+        on a damaged disk."""
+        damaged = os.stat(path).st_ino
+
+        def eio_open(name, mode="r", *args, **kw):
+            if "r" in mode and os.stat(name).st_ino == damaged:
+                raise OSError(errno.EIO, os.strerror(errno.EIO), name)
+            return open(name, mode, *args, **kw)
+        carry_over.open = eio_open
+        try:
+            yield
+        finally:
+            del carry_over.open
+    not_read = "el/observa1.dat, your observatory list, could not be read ({}), so its record list el/observat.dat " \
+               "could not be built"
     cases = [
-        # what, obswrite, the user's list, the build's outcome (True or words of its failure), files afterwards
+        # what, obswrite, the user's list (its bytes, or what makes it of a list), the build's outcome (True or
+        # words of its failure), files afterwards
+        ("a FIFO in place of the list", BUILD, fifo, not_read.format("a FIFO, not a file"), {}),
+        ("a link to nothing in place of the list", BUILD, dangling,
+         not_read.format("a link to observa1.lost, which names no file"), {}),
+        ("a list whose read fails", BUILD, failing_read, not_read.format("Input/output error"), {}),
         ("obswrite cannot write the record list", no_records, None,
          "el/observat.dat, the record list of your el/observa1.dat, could not be written (obswrite: cannot write "
          "file " + os.path.join(tmp, "obswrite", ".package."), {}),
@@ -559,10 +736,17 @@ try:
     for what, tools, user_list, outcome, expect in cases:
         with_user(linked)(out)
         lists = edit_list(out)
-        if user_list is not None:
+        reading = None
+        if callable(user_list):
+            reading = user_list(os.path.join(out, "el", "observa1.dat"))
+            lists = {"el/observat.dat": lists["el/observat.dat"]}
+        elif user_list is not None:
             write(os.path.join(out, "el", "observa1.dat"), user_list)
             lists = {}
-        result, console = build(out, 2, tools=tools)
+        before = snapshot(out) if callable(user_list) else None
+        with reading or contextlib.nullcontext():
+            result, console = build(out, 2, tools=tools)
+        check(before is None or snapshot(out) == before, f"{what}: the package directory changed")
         check(result is True if outcome is True else result is not True and outcome in result, f"{what}: {result}")
         check(whole(out) == (2 if outcome is True else 1) and not user_files_kept(out, lists.items()) and
               beside(out) == [], f"{what}: {whole(out)} {user_files_kept(out, lists.items())} {beside(out)}")
@@ -637,6 +821,26 @@ try:
               f"nobody, the build after that leftover: {result} {console} {beside(out)}")
     else:
         print("not the superuser: the builds as user nobody are left out")
+
+    # A list its owner made unreadable: the build stops, saying so, and the
+    # list stays in use (as user nobody where the superuser, who reads any
+    # file, runs this).
+    def unreadable_list(out):
+        with_user(linked)(out)
+        edit_list(out, b"the records")
+        os.chmod(os.path.join(out, "el", "observa1.dat"), 0)
+        return build(out, 2)
+    if os.geteuid() == 0:
+        out = os.path.join(home, "unreadable")
+        answer = as_nobody(lambda: unreadable_list(out))
+        result, console = answer if isinstance(answer, list) else (answer, "")
+    else:
+        out = os.path.join(tmp, "unreadable")
+        result, console = unreadable_list(out)
+    listed = os.path.join(out, "el", "observa1.dat")
+    check(result is not True and not_read.format("Permission denied") in result and whole(out) == 1 and
+          not user_files_kept(out) and beside(out) == [] and stat.S_IMODE(os.lstat(listed).st_mode) == 0,
+          f"an unreadable list: {result} {whole(out)} {beside(out)}")
 finally:
     shutil.rmtree(tmp, ignore_errors=True)
 

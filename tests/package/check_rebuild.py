@@ -10,14 +10,16 @@
     it (as Tasks|Observatories does), the element list's caches. Rebuilt by
     tools/make_package.sh --small: every file of the user's is there with its
     bytes, the edited lists stand in place (this build makes them as the last
-    one did), the caches of the old catalogue are left behind, and the console
-    and work/carried.log name each.
+    one did), the caches of the old catalogue are left behind, a folder of the
+    user's at the name of a heading template (el/EPH.HD2/) goes beside it
+    whole as el/EPH.HD2.user, and the console and work/carried.log name each.
   - The same rules on packages of a stand-in build (the real make_package.sh
     and carry_over.py beside a step that writes a few files, so that each
     build takes a moment), case by case: a list the build makes anew (the
     user's goes beside it as NAME.user), a user's file of a name the build
     now makes, a user's list that does not build its record list, a package
-    built before the builder kept its record, a second rebuild.
+    built before the builder kept its record, a second rebuild, a folder set
+    aside at the last build.
   - A build stopped by SIGTERM or SIGKILL just before or just after the
     rename that puts its package in place, or by SIGINT (Ctrl+C) before it
     (make_package.sh holds there with ZELVO_PACKAGE_HOLD): the old package
@@ -29,10 +31,14 @@
     it had moved the old work/ aside (put back; the package it was building
     left in place), rebuilt with the user's files; the first rebuild of a
     package of real directories killed at each step from the carry to the
-    rename leaves a whole package the program starts on.
+    rename leaves a whole package the program starts on. A rebuild of the
+    link layout killed at each of its steps, the user writing into work/ and
+    el/ after it and removing .current: the next build keeps every file of
+    the user's (or stops, naming the package, and changes nothing).
 Exits 1 on a fault.
 """
 import contextlib
+import json
 import os
 import shutil
 import signal
@@ -82,6 +88,9 @@ try:
     records = read(os.path.join(pkg, "el", "observat.dat"))
     check(b"My own Mauna Kea" in records, "the record list was not built from the edited list")
     write(os.path.join(pkg, "el", "_elemdat"), b"cache of the old catalogue")
+    # A folder of the user's at the name of the ephemeris heading template.
+    os.unlink(os.path.join(pkg, "el", "EPH.HD2"))
+    write(os.path.join(pkg, "el", "EPH.HD2", "my heading.txt"), b"my own heading\r\n")
     r = run([make, BUILD, pkg, "--small"])
     check(r.returncode == 0 and "package ready" in r.stdout, "rebuild: " + r.stdout[-300:] + r.stderr[-500:])
     for rel, data in user.items():
@@ -102,6 +111,12 @@ try:
         check(text in log and text in r.stdout, f"rebuild: not said: {text}")
     check(read(os.path.join(pkg, "work", "setpath")) == (pkg + "/el/\r\n").encode(),
           "rebuild: the path file does not name the package's data directory")
+    check(os.path.isfile(os.path.join(pkg, "el", "EPH.HD2")) and
+          read(os.path.join(pkg, "el", "EPH.HD2.user", "my heading.txt")) == b"my own heading\r\n",
+          "rebuild: the heading template not in place, or the user's folder at its name not kept beside it")
+    aside = "el/EPH.HD2: this build makes a file of that name: the new one in place, your directory kept whole as " \
+            "el/EPH.HD2.user"
+    check(aside in log and aside in r.stdout, f"rebuild: not said: {aside}")
 
     # ---- The rules, case by case, on a stand-in build --------------------------------
     # The builder's two scripts beside a step that writes a few files: GEN and
@@ -202,6 +217,10 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
                       write(os.path.join(out, "work", "new_since.txt"), b"new")), {"GEN": 2},
          {"work/setpar": b"settings 2\n", "work/new_since.txt": b"new", ".replaced.999999/work/setpar": b"stale",
           ".replaced.notes/work/mine": b"mine"}, ["work/new_since.txt: carried over"]),
+        ("a folder set aside at the last build: carried as the user's own",
+         lambda out: (build(out), os.unlink(os.path.join(out, "el", "elitel")),
+                      write(os.path.join(out, "el", "elitel", "mine.txt"), b"mine"), build(out)), {"GEN": 2},
+         {"el/elitel": b"data 2\n", "el/elitel.user/mine.txt": b"mine"}, ["el/elitel.user/mine.txt: carried over"]),
         ("a build that fails leaves the package in place as it was",
          lambda out: (build(out), write(os.path.join(out, "work", "omc.cfg"), b"omc")), {"FAKE_FAIL": 1, "GEN": 2},
          {"work/setpar": b"settings 1\n", "work/omc.cfg": b"omc"}, []),
@@ -287,6 +306,54 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
         check(all(os.readlink(os.path.join(out, part)) == ".current/" + part for part in ("work", "el", "TMP")),
               f"{what}: the parts are not links into the package in place")
 
+    # The steps of a rebuild (by the names it holds at), and a rebuild killed
+    # at one of them.
+    sys.path.insert(0, os.path.join(SRC, "tools"))
+    import package_build
+
+    def step_names(layout):
+        probe, steps = os.path.join(tmp, "probe-" + layout.__name__), []
+        layout(probe)
+        with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet):
+            package_build.Build(probe, lambda scratch: None, fake_build, steps.append).run()
+        return steps
+
+    def killed_at(out, step, mine, what):
+        """The user's files mine written into the package at out, and a rebuild
+        of it killed where it holds at step."""
+        for rel, data in mine.items():
+            write(os.path.join(out, rel), data)
+        p, said = start(out, GEN=2, ZELVO_PACKAGE_HOLD=step)
+        check(f"package: holding {step}" in said, f"{what}, {step}: the build did not get there: {said}")
+        p.kill()
+        p.wait(timeout=60)
+        p.stdout.close()
+
+    # Killed at every step of a rebuild, the user going on in the package in
+    # place (work/ and el/), then .current removed: the next build keeps every
+    # file of the user's and ends well, or stops naming the package and
+    # changes nothing.
+    before_stop = {"work/my_observations.oc": b"mine", "el/my_notes.txt": b"notes"}
+    after_stop = {"work/after.oc": b"after the stop", "el/after.txt": b"after the stop"}
+    for k, step in enumerate(step_names(build)):
+        out = os.path.join(tmp, f"linked-stop{k}")
+        build(out)
+        killed_at(out, step, before_stop, "link layout")
+        for rel, data in after_stop.items():
+            write(os.path.join(out, rel), data)
+        os.unlink(os.path.join(out, ".current"))
+        r = build(out, GEN=3)
+        mine = {**before_stop, **after_stop}
+        kept = [rel for rel, data in mine.items()
+                if not os.path.isfile(os.path.join(out, rel)) or read(os.path.join(out, rel)) != data]
+        journal = os.path.join(out, ".package-build.json")
+        check(not kept and (r.returncode == 0 and "package ready" in r.stdout and
+                            read(os.path.join(out, "work", "setpar")) == b"settings 3\n" and leftovers(out) == [] or
+                            r.returncode != 0 and os.path.exists(journal) and
+                            json.loads(read(journal))["scratch"] in r.stderr),
+              f"link layout killed at {step}, .current removed: the next build: rc {r.returncode} lost {kept} "
+              f"{r.stdout[-300:]} {r.stderr[-300:]}")
+
     # A second build into the same directory waits for the first.
     out = os.path.join(tmp, "two")
     build(out)
@@ -333,24 +400,13 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
     # from the carry to the rename: the program finds a whole package (its
     # path file names el/, which holds the data of its settings) with the
     # user's files, and the next build puts its own in place.
-    sys.path.insert(0, os.path.join(SRC, "tools"))
-    import package_build
-    probe, steps = os.path.join(tmp, "probe"), []
-    older_layout(probe)
-    with open(os.devnull, "w") as quiet, contextlib.redirect_stdout(quiet):
-        package_build.Build(probe, lambda scratch: None, fake_build, steps.append).run()
+    steps = step_names(older_layout)
     steps = steps[steps.index("carried"):steps.index("after-swap") + 1]
     mine = {"work/trace.cfg": b"trace", "el/my_notes.txt": b"notes", "TMP/x.tmp": b"x"}
     for k, step in enumerate(steps):
         out = os.path.join(tmp, f"older-stop{k}")
         older_layout(out)
-        for rel, data in mine.items():
-            write(os.path.join(out, rel), data)
-        p, said = start(out, GEN=2, ZELVO_PACKAGE_HOLD=step)
-        check(f"package: holding {step}" in said, f"older layout, {step}: the build did not get there: {said}")
-        p.kill()
-        p.wait(timeout=60)
-        p.stdout.close()
+        killed_at(out, step, mine, "older layout")
         try:
             setpath = read(os.path.join(out, "work", "setpath")).decode().strip()
             gen = read(os.path.join(out, "work", "setpar")).split()[-1]

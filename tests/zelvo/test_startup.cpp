@@ -838,27 +838,42 @@ zelvo::AppContext startInWork(const LinkedPackage& pkg) {
 
 // The working directory is named as the user named it: through the
 // package's links when the shell's $PWD names the directory the program
-// stands in, else by its physical path.
+// stands in, and also when it does not (no $PWD, a stale one, the physical
+// path), as long as the links reach that directory: the builder's own names
+// behind them are never handed out. Only a directory the links do not reach
+// (an old package left beside the one in place) is named by its physical
+// path.
 TEST(WorkingDirectory, IsNamedThroughTheLinksTheUserWentThrough) {
     LinkedPackage pkg;
     const std::string physical = fs::canonical(pkg.work).string();
     ASSERT_NE(physical, pkg.work);
+    fs::create_directories(pkg.place("A") / "work" / "nights");
+    fs::create_directories(pkg.place("Old123") / "work");
+    const std::string root = pkg.root.path().string();
+    const std::string removed = root + "/gone";
     struct Case {
         const char* what;
+        std::string here;
         std::optional<std::string> pwd;
         std::string expected;
     } cases[] = {
-        {"through the links", pkg.work, pkg.work},
-        {"through the links, with a final slash", pkg.work + "/", pkg.work},
-        {"the physical path", physical, physical},
-        {"another directory", pkg.root.path().string(), physical},
-        {"a relative name", "work", physical},
-        {"a name with \"..\" that reaches it", pkg.root.dir_slash() + "el/../work", physical},
-        {"no $PWD", std::nullopt, physical},
+        {"through the links", pkg.work, pkg.work, pkg.work},
+        {"through the links, with a final slash", pkg.work, pkg.work + "/", pkg.work},
+        {"the physical path", pkg.work, physical, pkg.work},
+        {"through the builder's link .current", pkg.work, root + "/.current/work", pkg.work},
+        {"another directory", pkg.work, root, pkg.work},
+        {"a name of no directory", pkg.work, removed, pkg.work},
+        {"a relative name", pkg.work, "work", pkg.work},
+        {"a name with \"..\" that reaches it", pkg.work, pkg.root.dir_slash() + "el/../work", pkg.work},
+        {"no $PWD", pkg.work, std::nullopt, pkg.work},
+        {"no $PWD, in el/", pkg.el, std::nullopt, root + "/el"},
+        {"no $PWD, in a folder of work/", pkg.work + "/nights", std::nullopt, pkg.work + "/nights"},
+        {"no $PWD, in a package the links do not reach", (pkg.place("Old123") / "work").string(), std::nullopt,
+         (pkg.place("Old123") / "work").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::current_path(pkg.work);
+        fs::current_path(c.here);
         ScopedPwd pwd(c.pwd);
         EXPECT_EQ(fw::current_directory(), c.expected);
     }
@@ -922,45 +937,63 @@ std::string saveThroughTheDialog(NotesDocument& doc, const std::string& typed) {
 // still in the old directory, which still exists: its working directory,
 // its file dialogs and what it saves go to the new package, never to the
 // old one's hidden path; the next return to its working directory (before
-// every task) takes "." there too.
+// every task) takes "." there too. The same for a program started there
+// without $PWD or with a stale one (as a launcher that only changes
+// directory starts it): it goes by the name through the links from its
+// start.
 TEST(WorkingDirectory, ARebuildThatLeavesTheOldPackageSendsSavesToTheNewOne) {
-    LinkedPackage pkg;
-    ScopedPwd pwd(pkg.work);
-    const zelvo::AppContext ctx = startInWork(pkg);
-    ASSERT_EQ(ctx.WorkDir, pkg.work + "/");
+    struct Case {
+        const char* what;
+        // $PWD at the start, from the package's root directory (nullopt: none).
+        std::optional<std::string> pwd;
+    } cases[] = {
+        {"$PWD through the links", "/work"},
+        {"no $PWD", std::nullopt},
+        {"$PWD the launcher's directory", ""},
+        {"$PWD a name of no directory", "/gone"},
+        {"$PWD the physical path", "/.package.A/work"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkedPackage pkg;
+        ScopedPwd pwd(c.pwd ? std::optional<std::string>(pkg.root.path().string() + *c.pwd) : std::nullopt);
+        const zelvo::AppContext ctx = startInWork(pkg);
+        ASSERT_EQ(ctx.WorkDir, pkg.work + "/");
 
-    pkg.build("B");  // the old package stays beside it
-    ASSERT_TRUE(fs::is_directory(pkg.place("A") / "work"));
-    ASSERT_EQ(fs::canonical("."), fs::canonical(pkg.place("A") / "work"));
-    EXPECT_EQ(fw::current_directory(), pkg.work);
-    EXPECT_EQ(fw::from_current_directory("notes.txt"), pkg.work + "/notes.txt");
-    EXPECT_EQ(dialogDirectory(fw::FileDialogRequest{}), pkg.work);
+        pkg.build("B");  // the old package stays beside it
+        ASSERT_TRUE(fs::is_directory(pkg.place("A") / "work"));
+        ASSERT_EQ(fs::canonical("."), fs::canonical(pkg.place("A") / "work"));
+        EXPECT_EQ(fw::current_directory(), pkg.work);
+        EXPECT_EQ(fw::from_current_directory("notes.txt"), pkg.work + "/notes.txt");
+        EXPECT_EQ(dialogDirectory(fw::FileDialogRequest{}), pkg.work);
 
-    NotesDocument doc;
-    doc.lines = {"kept"};
-    fw::ScriptedMessageService boxes;
-    {
-        fw::ScopedMessageService use(boxes);
-        EXPECT_EQ(saveThroughTheDialog(doc, "notes.txt"), pkg.work);
+        NotesDocument doc;
+        doc.lines = {"kept"};
+        fw::ScriptedMessageService boxes;
+        {
+            fw::ScopedMessageService use(boxes);
+            EXPECT_EQ(saveThroughTheDialog(doc, "notes.txt"), pkg.work);
+        }
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(zeltest::read_bytes(pkg.place("B") / "work" / "notes.txt"),
+                  (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\r', '\n'}));
+        EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "notes.txt"));
+        EXPECT_EQ(doc.pathName().find(".package."), std::string::npos) << doc.pathName();
+
+        // Back to the working directory: relative names reach the new package.
+        zelvo::restore_work_dir(ctx.WorkDir);
+        EXPECT_EQ(fs::canonical("."), fs::canonical(pkg.place("B") / "work"));
+        EXPECT_TRUE(fw::write_file("result.txt", std::string_view("new")));
+        EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "result.txt"));
+        EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "result.txt"));
+        EXPECT_EQ(fw::current_directory(), pkg.work);
+
+        // Moved elsewhere by other means than the program's own change of
+        // directory, the process is named where it stands: the old package,
+        // which the links no longer reach.
+        fs::current_path(pkg.place("A") / "work");
+        EXPECT_EQ(fw::current_directory(), fs::canonical(pkg.place("A") / "work").string());
     }
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(zeltest::read_bytes(pkg.place("B") / "work" / "notes.txt"),
-              (std::vector<std::uint8_t>{'k', 'e', 'p', 't', '\r', '\n'}));
-    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "notes.txt"));
-    EXPECT_EQ(doc.pathName().find(".package."), std::string::npos) << doc.pathName();
-
-    // Back to the working directory: relative names reach the new package.
-    zelvo::restore_work_dir(ctx.WorkDir);
-    EXPECT_EQ(fs::canonical("."), fs::canonical(pkg.place("B") / "work"));
-    EXPECT_TRUE(fw::write_file("result.txt", std::string_view("new")));
-    EXPECT_TRUE(fs::exists(pkg.place("B") / "work" / "result.txt"));
-    EXPECT_FALSE(fs::exists(pkg.place("A") / "work" / "result.txt"));
-    EXPECT_EQ(fw::current_directory(), pkg.work);
-
-    // Moved elsewhere by other means than the program's own change of
-    // directory, the process is named where it stands.
-    fs::current_path(pkg.place("A") / "work");
-    EXPECT_EQ(fw::current_directory(), fs::canonical(pkg.place("A") / "work").string());
 }
 
 #ifdef ZELVO_PROGRAM
