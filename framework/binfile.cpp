@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -888,99 +887,6 @@ ReadResult read_file(const std::string& path, std::size_t limit) {
         have += static_cast<std::size_t>(got);
     }
     r.bytes.resize(have);
-    return r;
-}
-
-}  // namespace fw
-
-namespace fw {
-namespace {
-
-// A memory limit written as a number of bytes ("max", or a number past any
-// memory, for none).
-std::optional<std::uint64_t> limit_in(const std::string& path) {
-    const ReadResult r = read_file(path, 4096);
-    if (!r) return std::nullopt;
-    std::string_view text = r.bytes;
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-    if (text.empty() || text.size() > 19 || !is_digits(text)) return std::nullopt;
-    return std::stoull(std::string(text));
-}
-
-// The memory limit of the process's control group, where it has one.
-std::optional<std::uint64_t> control_group_limit() {
-    const ReadResult groups = read_file("/proc/self/cgroup", 1 << 16);
-    if (!groups) return std::nullopt;
-    std::optional<std::uint64_t> limit;
-    const auto take = [&limit](const std::string& own, const std::string& root) {
-        std::optional<std::uint64_t> l = limit_in(own);
-        if (!l) l = limit_in(root);
-        if (l && (!limit || *l < *limit)) limit = l;
-    };
-    std::size_t start = 0;
-    while (start < groups.bytes.size()) {
-        std::size_t end = groups.bytes.find('\n', start);
-        if (end == std::string::npos) end = groups.bytes.size();
-        const std::string line = groups.bytes.substr(start, end - start);
-        start = end + 1;
-        // "0::/path" (one hierarchy) or "N:memory,...:/path".
-        const std::size_t first = line.find(':');
-        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos) continue;
-        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
-        const std::string where = line.substr(second + 1);
-        if (controllers == ",,") {
-            take("/sys/fs/cgroup" + where + "/memory.max", "/sys/fs/cgroup/memory.max");
-        } else if (controllers.find(",memory,") != std::string::npos) {
-            take("/sys/fs/cgroup/memory" + where + "/memory.limit_in_bytes",
-                 "/sys/fs/cgroup/memory/memory.limit_in_bytes");
-        }
-    }
-    return limit;
-}
-
-}  // namespace
-
-std::uint64_t usable_memory() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    std::uint64_t memory =
-        pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        rlimit r{};
-        if (::getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
-            memory = std::min<std::uint64_t>(memory, r.rlim_cur);
-    }
-    if (const std::optional<std::uint64_t> group = control_group_limit()) memory = std::min(memory, *group);
-    return memory;
-}
-
-std::string FileLimit::refusal() const {
-    std::string s = "It holds more than " + std::to_string(bytes / 1000000) + " MB, the largest file that ";
-    if (memory == 0) return s + "is opened here.";
-    // Tenths of a gigabyte, written without the locale's decimal sign.
-    const std::uint64_t tenths = (memory + 50000000) / 100000000;
-    return s + "this computer's memory (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-           " GB) can hold here.";
-}
-
-FileLimit memory_file_limit(std::uint64_t memory, unsigned cost, std::size_t floor, std::size_t ceiling) {
-    const std::uint64_t share = memory / std::max(cost, 1u);
-    FileLimit l;
-    if (share <= floor) {
-        l.bytes = floor;
-    } else if (share >= ceiling) {
-        l.bytes = ceiling;
-    } else {
-        l.bytes = static_cast<std::size_t>(share);
-        l.memory = memory;
-    }
-    return l;
-}
-
-ReadResult read_file(const std::string& path, const FileLimit& limit) {
-    ReadResult r = read_file(path, limit.bytes);
-    if (r.fault == ReadFault::TooLarge) r = read_fault(path, ReadFault::TooLarge, limit.refusal());
     return r;
 }
 

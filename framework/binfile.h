@@ -50,6 +50,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memlimit.h"
+
 namespace fw {
 
 // The outcome of a write: true when the file was written; otherwise error
@@ -240,11 +242,8 @@ bool same_bytes(const std::string& a, const std::string& b, bool prefix = false)
 
 namespace fw {
 
-// The largest file of each kind that is read, in bytes.
-// A text that a document of this layer reads whole, where its window sets
-// no limit of its own (the editor's and the list windows' follow the
-// memory, below).
-inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
+// The largest file of each kind that is read, in bytes (a window that
+// holds a whole text follows the memory instead: memlimit.h).
 // A settings file, a task record, a window's last state, a head file, a
 // short list: none comes near it.
 inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{1} << 20;
@@ -269,36 +268,5 @@ struct ReadResult {
 // most limit bytes: a file that holds more, or goes on past it while it is
 // read, is refused as too large.
 ReadResult read_file(const std::string& path, std::size_t limit);
-
-// ---- Files as large as the memory lets -----------------------------------------
-//
-// A window that holds a whole file (the editor, a list window) takes a file
-// as large as the computer's memory can hold, at the window's own cost in
-// memory per byte of the file: a real catalogue of hundreds of megabytes
-// opens, a damaged file of gigabytes is refused before it is read.
-
-// The memory the program may fill, in bytes: the computer's physical
-// memory, or less where the process is held to less (a limit of its address
-// space or data, its control group's memory limit). The whole memory, not
-// what is free at the moment, so that a file that opens once opens again.
-std::uint64_t usable_memory();
-
-// The largest file a reader takes.
-struct FileLimit {
-    std::size_t bytes = 0;
-    // The memory it follows from; 0 when the floor or the ceiling set it.
-    std::uint64_t memory = 0;
-    // Why a larger file is refused: "It holds more than N MB, the largest
-    // file that this computer's memory (M GB) can hold here." or "...,
-    // the largest file that is opened here."
-    std::string refusal() const;
-};
-
-// The limit of a reader that holds about cost bytes of memory for each byte
-// of the file: memory / cost, but at least floor and at most ceiling.
-FileLimit memory_file_limit(std::uint64_t memory, unsigned cost, std::size_t floor, std::size_t ceiling);
-
-// read_file with such a limit: a larger file is refused with its refusal().
-ReadResult read_file(const std::string& path, const FileLimit& limit);
 
 }  // namespace fw

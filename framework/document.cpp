@@ -103,8 +103,21 @@ void Document::setPathName(const std::string& path) {
     title_ = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+constexpr std::uint64_t kDocumentFloor = std::uint64_t{256} << 20;
+constexpr std::size_t kDocumentCeiling = std::size_t{4} << 30;
+}  // namespace
+
+FileLimit document_file_limit(const Memory& memory) {
+    return memory_file_limit(memory, {1, 0, LineEnds::None}, kDocumentFloor, kDocumentCeiling);
+}
+
+FileLimit line_document_limit(const Memory& memory) {
+    return memory_file_limit(memory, {4, 104, LineEnds::LfOnly}, kDocumentFloor, kDocumentCeiling);
+}
+
 bool Document::load(const std::string& path) {
-    const ReadResult read = read_file(path, kMaxTextFileBytes);
+    const ReadResult read = read_file(path, document_file_limit());
     if (!read) setLoadError(read.error);
     return static_cast<bool>(read);
 }
@@ -123,6 +136,7 @@ void Document::reportSaveFailure(const std::string& path) const {
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count_lines(text, LineEnds::LfOnly)));
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -136,7 +150,9 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 
 bool LineDocument::load(const std::string& path) {
-    const ReadResult read = read_file(path, kMaxTextFileBytes);
+    // A file whose lines would take more than the memory holds is refused
+    // before they are made.
+    const ReadResult read = read_file(path, line_document_limit());
     if (!read) {
         setLoadError(read.error);
         return false;

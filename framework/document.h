@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command.h"
+#include "memlimit.h"
 
 namespace fw {
 
@@ -122,5 +123,21 @@ protected:
 // Splits text into lines; CR LF and LF end a line, a last line without an end
 // counts, an empty text has no lines.
 std::vector<std::string> split_lines(const std::string& text);
+
+// The largest file a document reads in the memory (a file that is larger,
+// or whose lines would take more, is refused before it is read or they are
+// made). Document::load holds nothing of it but its bytes while it reads
+// them. A LineDocument holds each line as a text of its own: 32 bytes, and
+// for a line of more than 15 bytes the allocator's header and rounding
+// besides its bytes (up to 24), a save adds the line ends, and the list view
+// keeps an item of 40 bytes for each row, so about 104 bytes a line; and
+// about 4 bytes for each byte of the file at the peak of a save (the lines
+// held, and the bytes of the file made again as they grow while the file is
+// read or saved). Each has a share of at least 256 MiB, and a file of at
+// most 4 GiB.
+FileLimit document_file_limit(const Memory& memory);
+FileLimit line_document_limit(const Memory& memory);
+inline FileLimit document_file_limit() { return document_file_limit(usable_memory()); }
+inline FileLimit line_document_limit() { return line_document_limit(usable_memory()); }
 
 }  // namespace fw

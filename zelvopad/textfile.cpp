@@ -37,7 +37,10 @@ TextFile::TextFile(std::string bytes) : bytes_(std::move(bytes)) {
     const std::string_view b = bytes_;
     const std::size_t n = b.size();
     std::array<std::size_t, 3> counts{};
-    starts_.reserve(static_cast<std::size_t>(std::count(b.begin(), b.end(), '\n')) + 1);
+    // One start for each line and one more, one end for each line.
+    const auto lines = static_cast<std::size_t>(fw::count_lines(b, fw::LineEnds::Any));
+    starts_.reserve(lines + 1);
+    ends_.reserve(lines);
     starts_.push_back(0);
     for (std::size_t r = 0; r < n; ++r) {
         const char c = b[r];
@@ -186,9 +189,9 @@ std::optional<FileStamp> file_stamp(const QString& path) {
                      static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }
 
-fw::FileLimit text_file_limit(std::uint64_t memory) {
-    constexpr unsigned kCost = 6;
-    constexpr std::size_t kFloor = std::size_t{64} << 20;
+fw::FileLimit text_file_limit(const fw::Memory& memory) {
+    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any};
+    constexpr std::uint64_t kFloor = std::uint64_t{384} << 20;
     constexpr std::size_t kCeiling = std::size_t{1} << 30;
     return fw::memory_file_limit(memory, kCost, kFloor, kCeiling);
 }

@@ -96,18 +96,23 @@ struct FileStamp {
 };
 std::optional<FileStamp> file_stamp(const QString& path);
 
-// The largest file the editor opens: as much as the memory holds at the
-// editor's cost of about six bytes for each byte of the file (the text
-// widget holds a text about five times over, a save adds about one more),
-// at least 64 MiB, and at most 1 GiB: the widget counts the characters of
-// its text in a 32-bit number, and an edited text grows.
-fw::FileLimit text_file_limit(std::uint64_t memory);
+// The largest file the editor opens: as much as the memory holds at what
+// the editor costs for a file at the peak of an open and a save, reckoned
+// at 5 bytes for each byte of the file (the text widget holds each
+// character in two bytes, the file's bytes are held beside it, and a save
+// makes them again) and 170 for each line (the widget's block of the line,
+// and where each line starts and ends), a little above what was measured
+// (4.1 to 4.7 bytes a byte, 143 to 164 a line). The share is at least 384
+// MiB, and a file at most 1 GiB: the widget counts the characters of its
+// text in a 32-bit number, and an edited text grows.
+fw::FileLimit text_file_limit(const fw::Memory& memory);
 inline fw::FileLimit text_file_limit() { return text_file_limit(fw::usable_memory()); }
 
-// Reads the whole file (fw::read_file, at most text_file_limit());
+// Reads the whole file (fw::read_file, within text_file_limit());
 // nothing, and error set to the reason, when it cannot be read, is larger
-// or is no regular file: a directory, a FIFO (which is not waited for) or a
-// device such as /dev/zero is refused before anything is read.
+// or holds more lines than the memory holds, or is no regular file: a
+// directory, a FIFO (which is not waited for) or a device such as
+// /dev/zero is refused before anything is read.
 std::optional<std::string> read_file(const QString& path, QString* error);
 // Writes the whole file through fw::write_file: a failed write leaves the
 // old file as it was, and a save keeps the file's owner, group, access

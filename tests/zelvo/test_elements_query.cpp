@@ -370,7 +370,7 @@ TEST(ElementQuery, ObjectListFile) {
     fs::remove(big);
     // The saved list of a query over a catalogue of 1.45 million objects
     // (about 200 MB) and its growth is taken on a computer of 1 GiB.
-    EXPECT_GE(objectListLimit(std::uint64_t{1} << 30).bytes, std::size_t{300000000});
+    EXPECT_GE(objectListLimit({.bytes = std::uint64_t{1} << 30}).bytes, std::size_t{300000000});
     EXPECT_EQ(shortPath(std::string(40, 'a') + "/list.txt"), "..." + std::string(23, 'a') + "/list.txt");
 }
 

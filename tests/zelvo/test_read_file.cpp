@@ -89,8 +89,9 @@ TEST(ReadFile, AFileThatStatesNoSizeIsReadToItsEnd) {
 }
 
 // The limit of a window that holds a whole file follows the memory: the
-// memory divided by the window's cost per byte, between a floor and a
-// ceiling; the refusal says the limit, and the memory when it set it.
+// memory less what the program takes besides (192 MiB), at the window's
+// cost per byte, with a floor of memory and a ceiling of bytes; the
+// refusal says the limit, and the memory when it set it.
 TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
     constexpr std::uint64_t GB = 1000000000;
     constexpr std::size_t MiB = std::size_t{1} << 20;
@@ -99,15 +100,16 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
         std::size_t bytes;
         const char* refusal;
     };
+    // bytes: (memory - 201,326,592) / 6, at least 384 MiB / 6 = 64 MiB.
     const Case cases[] = {
-        {8 * GB, 1333333333,
-         "It holds more than 1333 MB, the largest file that this computer's memory (8.0 GB) can "
+        {8 * GB, 1299778901,
+         "It holds more than 1299 MB, the largest file that this computer's memory (8.0 GB) can "
          "hold here."},
-        {2 * GB, 333333333,
-         "It holds more than 333 MB, the largest file that this computer's memory (2.0 GB) can "
+        {2 * GB, 299778901,
+         "It holds more than 299 MB, the largest file that this computer's memory (2.0 GB) can "
          "hold here."},
-        {1234567890, 205761315,
-         "It holds more than 205 MB, the largest file that this computer's memory (1.2 GB) "
+        {1234567890, 172206883,
+         "It holds more than 172 MB, the largest file that this computer's memory (1.2 GB) "
          "can hold here."},
         {256 * MiB, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
         {0, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
@@ -115,7 +117,8 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memory);
-        const fw::FileLimit l = fw::memory_file_limit(c.memory, 6, 64 * MiB, 4096 * MiB);
+        const fw::FileLimit l =
+            fw::memory_file_limit({.bytes = c.memory}, {6, 0, fw::LineEnds::None}, 384 * MiB, 4096 * MiB);
         EXPECT_EQ(l.bytes, c.bytes);
         EXPECT_EQ(l.refusal(), c.refusal);
     }
@@ -125,7 +128,8 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
     zeltest::ScopedWorkDir dir;
     const std::string path = (dir.path() / "big.txt").string();
     zeltest::write_text(path, "x");
-    const fw::FileLimit small = fw::memory_file_limit(6000, 6, 10, 100000);
+    const fw::FileLimit small = fw::memory_file_limit({.bytes = 6000}, {6, 0, fw::LineEnds::None}, 6000, 100000);
+    ASSERT_EQ(small.bytes, 1000u);
     fs::resize_file(path, small.bytes + 1);
     fw::ReadResult r = fw::read_file(path, small);
     EXPECT_EQ(r.fault, ReadFault::TooLarge);
@@ -141,7 +145,7 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
 TEST(FileLimits, TheMemoryIsThatOfTheComputerOrOfTheProcesssLimit) {
     const std::uint64_t machine =
         static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t memory = fw::usable_memory();
+    const std::uint64_t memory = fw::usable_memory().bytes;
     EXPECT_GT(memory, 0u);
     EXPECT_LE(memory, machine);
     // Held to 3 GiB of address space (a limit the test's own process can
@@ -154,7 +158,7 @@ TEST(FileLimits, TheMemoryIsThatOfTheComputerOrOfTheProcesssLimit) {
     if (child == 0) {
         const rlimit held{std::uint64_t{3} << 30, std::uint64_t{3} << 30};
         if (::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(2);
-        ::_exit(fw::usable_memory() <= (std::uint64_t{3} << 30) ? 0 : 3);
+        ::_exit(fw::usable_memory().bytes <= (std::uint64_t{3} << 30) ? 0 : 3);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -611,10 +611,11 @@ TEST(PadFiles, AFileDeletedMeanwhileIsToldOnceAndWrittenAgainOnlyWhenAsked) {
 // refused with the limit before it is read, and the text shown stays.
 TEST(PadFiles, TheLargestFileFollowsTheMemory) {
     constexpr std::uint64_t GB = 1000000000;
-    EXPECT_GE(zpad::text_file_limit(2 * GB).bytes, std::size_t{303000000});
-    EXPECT_GE(zpad::text_file_limit(4 * GB).bytes, std::size_t{606000000});
-    EXPECT_EQ(zpad::text_file_limit(64 * GB).bytes, std::size_t{1} << 30);
-    EXPECT_EQ(zpad::text_file_limit(256 << 20).bytes, std::size_t{64} << 20);
+    EXPECT_GE(zpad::text_file_limit({.bytes = 2 * GB}).bytes, std::size_t{303000000});
+    EXPECT_GE(zpad::text_file_limit({.bytes = 4 * GB}).bytes, std::size_t{606000000});
+    EXPECT_EQ(zpad::text_file_limit({.bytes = 64 * GB}).bytes, std::size_t{1} << 30);
+    // The floor: a share of 384 MiB at 5 bytes a byte.
+    EXPECT_EQ(zpad::text_file_limit({.bytes = 256 << 20}).bytes, (std::size_t{384} << 20) / 5);
 
     Pad pad;
     const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");

@@ -334,9 +334,9 @@ void ElementQueryDialogModel::objectListClicked(bool checked) {
     restore_work_dir(workDir_);
 }
 
-fw::FileLimit objectListLimit(std::uint64_t memory) {
-    constexpr unsigned kCost = 2;
-    return fw::memory_file_limit(memory, kCost, std::size_t{64} << 20, std::size_t{4} << 30);
+fw::FileLimit objectListLimit(const fw::Memory& memory) {
+    constexpr fw::FileCost kCost{2, 0, fw::LineEnds::None};
+    return fw::memory_file_limit(memory, kCost, std::uint64_t{128} << 20, std::size_t{4} << 30);
 }
 
 bool ElementQueryDialogModel::readObjectList() {

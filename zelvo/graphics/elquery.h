@@ -63,8 +63,10 @@ inline constexpr std::int64_t kObjectListLargest = 9999999;  // numbers of up to
 // whole catalogue, saved from the element list (a line of 130 to 140 bytes
 // for each of 1.45 million objects, about 200 MB), and its growth, as far
 // as the memory holds it at the reader's cost of about two bytes for each
-// byte of the file; at least 64 MiB, at most 4 GiB.
-fw::FileLimit objectListLimit(std::uint64_t memory);
+// byte of the file (the file, and the lines it keeps, at most
+// kObjectListMax of them: its lines cost nothing more); a share of at least
+// 128 MiB, a file of at most 4 GiB.
+fw::FileLimit objectListLimit(const fw::Memory& memory);
 inline fw::FileLimit objectListLimit() { return objectListLimit(fw::usable_memory()); }
 
 struct ElementQuery {

@@ -16,9 +16,17 @@ namespace {
 using WaitCursor = fw::WaitCursor;
 }  // namespace
 
-fw::FileLimit list_file_limit(std::uint64_t memory) {
-    constexpr unsigned kCost = 4;
-    return fw::memory_file_limit(memory, kCost, std::size_t{64} << 20, std::size_t{4} << 30);
+fw::FileLimit list_file_limit(const fw::Memory& memory, int recordLength, bool records) {
+    // A line: its text's object (32 bytes), the allocator's header and
+    // rounding (up to 24) besides its bytes, which are at least the record
+    // length, held and written again on a save, and the list view's item of
+    // its row (40).
+    const auto length = static_cast<std::uint64_t>(std::max(recordLength, 1));
+    const std::uint64_t perLine = 96 + 2 * length;
+    fw::FileCost cost{2, perLine, fw::LineEnds::Any};
+    // Records: a line for each record length of bytes, read once more.
+    if (records) cost = {1 + (perLine + length - 1) / length, 0, fw::LineEnds::None};
+    return fw::memory_file_limit(memory, cost, std::uint64_t{256} << 20, std::size_t{4} << 30);
 }
 
 std::vector<std::string> readFormatLines(std::string_view bytes, int recordLength, bool records) {
@@ -26,6 +34,7 @@ std::vector<std::string> readFormatLines(std::string_view bytes, int recordLengt
     if (recordLength <= 2) return out;
     const auto n = static_cast<std::size_t>(recordLength);
     if (records) {
+        out.reserve(bytes.size() / n);
         for (std::size_t at = 0; at + n <= bytes.size(); at += n) {
             const std::string_view rec = bytes.substr(at, n);
             out.emplace_back(rec.substr(0, rec.find('\0')));
@@ -38,6 +47,7 @@ std::vector<std::string> readFormatLines(std::string_view bytes, int recordLengt
     // without an end gets CR LF. A shorter line is blank-padded to the
     // width; a longer one is kept whole (the list shows its first columns).
     const std::size_t text = n - 2;
+    out.reserve(static_cast<std::size_t>(fw::count_lines(bytes, fw::LineEnds::Any)));
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
@@ -50,7 +60,12 @@ std::vector<std::string> readFormatLines(std::string_view bytes, int recordLengt
             eol = bytes.substr(end, crlf ? 2 : 1);
             next = end + eol.size();
         }
-        std::string line(bytes.substr(start, end - start));
+        // Allocated once at its whole length: no room to spare in each of
+        // millions of lines.
+        const std::string_view content = bytes.substr(start, end - start);
+        std::string line;
+        line.reserve(std::max(content.size(), text) + eol.size());
+        line += content;
         if (line.size() < text) line.resize(text, ' ');
         line += eol;
         out.push_back(std::move(line));
@@ -106,9 +121,10 @@ LineListDocument::~LineListDocument() {
 
 bool LineListDocument::load(const std::string& path) {
     lines.clear();
-    // Each line costs its bytes again in the list: a file beyond what the
-    // memory holds (a damaged one of gigabytes) is refused.
-    const fw::ReadResult read = fw::read_file(path, list_file_limit());
+    // A file whose lines would take more than the memory holds (a damaged
+    // one of gigabytes, millions of empty lines) is refused before the
+    // lines are made.
+    const fw::ReadResult read = fw::read_file(path, list_file_limit(GetRecordLength(key_), holdsRecords()));
     if (!read) {
         setLoadError(read.error);
         return false;
@@ -153,7 +169,7 @@ bool LineListDocument::save(const std::string& path) const {
 
 bool RecordResultDocument::load(const std::string& path) {
     lines.clear();
-    const fw::ReadResult read = fw::read_file(path, list_file_limit());
+    const fw::ReadResult read = fw::read_file(path, list_file_limit(GetRecordLength(key_), true));
     if (!read) {
         setLoadError(read.error);
         return false;

@@ -36,13 +36,22 @@ enum class LineDocKind {
     Plates,           // "UltPla": plate lines (*.plt), key 100
 };
 
-// The largest file a list window takes: as much as the memory holds at the
-// list's cost of about four bytes for each byte of the file (each line held
-// as a text of its own, and the file's bytes once more while it is read or
-// saved), at least 64 MiB and at most 4 GiB: a list of millions of lines
-// opens, a damaged file beyond the memory is refused before it is read.
-fw::FileLimit list_file_limit(std::uint64_t memory);
-inline fw::FileLimit list_file_limit() { return list_file_limit(fw::usable_memory()); }
+// The largest file a list window takes: as much as the memory holds at
+// what the list costs for a file of lines of recordLength (with their line
+// ends), measured at the peak of an open and a save: each line is held as
+// a text of its own, at least recordLength bytes long (a shorter line is
+// padded), and written again as it is held when the file is saved, and the
+// list view keeps an item for each row, so a line costs about 96 + 2 x
+// recordLength bytes, and each byte of the file twice (held, and once more
+// while the file is read or saved). A file of records (records: no line
+// ends) costs the same for each record. The share is at least 256 MiB, and
+// a file at most 4 GiB: a list of millions of lines opens, a damaged file
+// or a file of millions of empty lines beyond the memory is refused before
+// it is built.
+fw::FileLimit list_file_limit(const fw::Memory& memory, int recordLength, bool records = false);
+inline fw::FileLimit list_file_limit(int recordLength = 82, bool records = false) {
+    return list_file_limit(fw::usable_memory(), recordLength, records);
+}
 
 // The lines of a file in format key: text lines of at least L - 2
 // characters, each followed by its own line end (CR LF, LF or a lone CR;

@@ -1,0 +1,377 @@
+#include "memlimit.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "binfile.h"
+
+namespace fw {
+namespace {
+
+// ---- Control groups ----------------------------------------------------------------
+
+// A file of the group tree or of /proc under root.
+std::string under_root(const std::string& root, std::string_view path) {
+    std::string s = root;
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s.append(path);
+}
+
+std::vector<std::string_view> split_at(std::string_view text, char by) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(by, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// A limit as a group file states it: a number of bytes, or "max" (none).
+// Anything else (a file that is missing, empty or holds no number) sets
+// none either.
+std::optional<std::uint64_t> group_limit_in(const std::string& path) {
+    const ReadResult r = read_file(path, 4096);
+    if (!r) return std::nullopt;
+    std::string_view text = r.bytes;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// A field of /proc/self/mountinfo, whose spaces, tabs, newlines and
+// backslashes are written as octal escapes ("\040").
+std::string unescape(std::string_view field) {
+    std::string s;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string_view digits = field.substr(i + 1, 3);
+            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+                s += static_cast<char>(((digits[0] - '0') << 6) | ((digits[1] - '0') << 3) | (digits[2] - '0'));
+                i += 3;
+                continue;
+            }
+        }
+        s += field[i];
+    }
+    return s;
+}
+
+// A mount of a group hierarchy: the group at its root (a container's may
+// be one below the hierarchy's root), and where it is mounted.
+struct GroupMount {
+    bool unified = false;  // the unified hierarchy (version 2); else the memory controller's (version 1)
+    std::string root;      // "/" or "/a/b"
+    std::string point;     // "/sys/fs/cgroup/memory"
+};
+
+std::vector<GroupMount> group_mounts(const std::string& root) {
+    std::vector<GroupMount> mounts;
+    const ReadResult info = read_file(under_root(root, "/proc/self/mountinfo"), std::size_t{16} << 20);
+    if (info) {
+        for (const std::string_view line : split_at(info.bytes, '\n')) {
+            // "36 25 0:31 /a /sys/fs/cgroup/memory rw,relatime shared:9 - cgroup cgroup rw,memory"
+            const std::vector<std::string_view> f = split_at(line, ' ');
+            const auto dash = std::find(f.begin(), f.end(), std::string_view("-"));
+            if (f.size() < 5 || dash == f.end() || f.end() - dash < 4) continue;
+            const std::string_view type = dash[1];
+            const std::vector<std::string_view> options = split_at(dash[3], ',');
+            GroupMount m;
+            if (type == "cgroup2") {
+                m.unified = true;
+            } else if (type != "cgroup" ||
+                       std::find(options.begin(), options.end(), std::string_view("memory")) == options.end()) {
+                continue;
+            }
+            m.root = unescape(f[3]);
+            m.point = unescape(f[4]);
+            mounts.push_back(std::move(m));
+        }
+    }
+    // Without the table, where the groups are usually mounted.
+    if (!info)
+        mounts = {{true, "/", "/sys/fs/cgroup"},
+                  {true, "/", "/sys/fs/cgroup/unified"},
+                  {false, "/", "/sys/fs/cgroup/memory"}};
+    return mounts;
+}
+
+// What of a group path lies below the mount's root ("/c" of "/a/b/c" on a
+// mount of "/a/b"; "" of the root itself); nothing when the group lies
+// outside the mount.
+std::optional<std::string> below(const std::string& group, const std::string& mountRoot) {
+    // "/../x": a group above the namespace the paths are written in.
+    const std::vector<std::string_view> names = split_at(group, '/');
+    if (std::find(names.begin(), names.end(), std::string_view("..")) != names.end()) return std::nullopt;
+    if (mountRoot == "/") return group == "/" ? std::string() : group;
+    if (group == mountRoot) return std::string();
+    if (group.size() > mountRoot.size() && group.compare(0, mountRoot.size(), mountRoot) == 0 &&
+        group[mountRoot.size()] == '/')
+        return group.substr(mountRoot.size());
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GroupLimit> control_group_limit(const std::string& root) {
+    const ReadResult groups = read_file(under_root(root, "/proc/self/cgroup"), std::size_t{1} << 20);
+    if (!groups) return std::nullopt;
+    const std::vector<GroupMount> mounts = group_mounts(root);
+    std::optional<GroupLimit> limit;
+    const auto take = [&limit](const std::string& file, const std::string& group) {
+        const std::optional<std::uint64_t> l = group_limit_in(file);
+        if (l && (!limit || *l < limit->bytes)) limit = GroupLimit{*l, group.empty() ? "/" : group};
+    };
+    for (const std::string_view line : split_at(groups.bytes, '\n')) {
+        // "0::/path" (the unified hierarchy) or "N:memory,...:/path".
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::vector<std::string_view> names = split_at(controllers, ',');
+        const bool unified = line.substr(0, first) == "0" && controllers.empty();
+        if (!unified && std::find(names.begin(), names.end(), std::string_view("memory")) == names.end()) continue;
+        std::string group(line.substr(second + 1));
+        if (group.empty() || group.front() != '/') continue;
+        while (group.size() > 1 && group.back() == '/') group.pop_back();
+        const char* file = unified ? "/memory.max" : "/memory.limit_in_bytes";
+        for (const GroupMount& m : mounts) {
+            if (m.unified != unified) continue;
+            const std::optional<std::string> rest = below(group, m.root);
+            const std::string base = m.root == "/" ? std::string() : m.root;
+            if (!rest) {
+                // A group outside what is mounted (another namespace's):
+                // the mount's own group still holds the process.
+                take(under_root(root, m.point) + file, m.root);
+                continue;
+            }
+            // The group, then each group that encloses it, up to the mount.
+            std::string path = *rest;
+            for (;;) {
+                take(under_root(root, m.point) + path + file, base + path);
+                if (path.empty()) break;
+                path.erase(path.rfind('/'));
+            }
+        }
+    }
+    return limit;
+}
+
+namespace {
+
+std::string gigabytes(std::uint64_t bytes) {
+    // Tenths of a gigabyte, written without the locale's decimal sign.
+    const std::uint64_t tenths = (bytes + 50000000) / 100000000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+}
+
+// A count with a comma between each three digits: "20,971,520".
+std::string with_commas(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+}  // namespace
+
+std::string Memory::name() const {
+    switch (source) {
+        case Source::ProcessLimit:
+            return "the process's memory limit (" + gigabytes(bytes) + ")";
+        case Source::ControlGroup:
+            return "the memory limit of the control group " + group + " (" + gigabytes(bytes) + ")";
+        case Source::Computer:
+            break;
+    }
+    return "this computer's memory (" + gigabytes(bytes) + ")";
+}
+
+std::uint64_t Memory::room() const {
+    const std::uint64_t keep = std::max(kProgramMemory, taken);
+    return bytes > keep ? bytes - keep : 0;
+}
+
+Memory smallest_memory(std::uint64_t computer, const std::optional<ProcessLimit>& process,
+                       const std::optional<GroupLimit>& group) {
+    Memory m;
+    m.bytes = computer;
+    const auto less_room = [&m](const Memory& other) { return m.bytes == 0 || other.room() < m.room(); };
+    if (process) {
+        Memory p;
+        p.bytes = process->bytes;
+        p.taken = process->taken;
+        p.source = Memory::Source::ProcessLimit;
+        if (less_room(p)) m = p;
+    }
+    if (group) {
+        Memory g;
+        g.bytes = group->bytes;
+        g.source = Memory::Source::ControlGroup;
+        g.group = group->group;
+        if (less_room(g)) m = g;
+    }
+    return m;
+}
+
+namespace {
+
+// A size that /proc/self/status states ("VmSize:   247688 kB"), in bytes.
+std::uint64_t status_size(const std::string& status, std::string_view key) {
+    const std::size_t at = status.find("\n" + std::string(key) + ":");
+    if (at == std::string::npos) return 0;
+    std::uint64_t kb = 0;
+    for (std::size_t i = at + key.size() + 2; i < status.size() && status[i] != '\n'; ++i)
+        if (status[i] >= '0' && status[i] <= '9') kb = kb * 10 + static_cast<std::uint64_t>(status[i] - '0');
+    return kb * 1024;
+}
+
+}  // namespace
+
+Memory usable_memory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t computer =
+        pages > 0 && pageSize > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) : 0;
+    // A limit of the address space counts every mapping the process has
+    // (its libraries, the stacks and the allocator's reserves of its
+    // threads), one of its data what it has allocated: the one of less
+    // room binds.
+    std::optional<ProcessLimit> process;
+    const ReadResult status = read_file("/proc/self/status", std::size_t{1} << 16);
+    for (const auto& [resource, key] : {std::pair{RLIMIT_AS, "VmSize"}, std::pair{RLIMIT_DATA, "VmData"}}) {
+        rlimit r{};
+        if (::getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+        const ProcessLimit l{r.rlim_cur, status ? status_size(status.bytes, key) : 0};
+        const auto room = [](const ProcessLimit& p) {
+            Memory m;
+            m.bytes = p.bytes;
+            m.taken = p.taken;
+            return m.room();
+        };
+        if (!process || room(l) < room(*process)) process = l;
+    }
+    return smallest_memory(computer, process, control_group_limit());
+}
+
+// ---- Counting lines ------------------------------------------------------------------
+
+std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
+    if (ends == LineEnds::None || bytes.empty()) return 0;
+    const bool any = ends == LineEnds::Any;
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    // Line ends: every LF, and (Any) every CR not followed by LF, that is
+    // LF + CR - (CR LF). Sixteen bytes at a time: a comparison gives a lane
+    // of all ones (255, or -1) for a match, which taken off a lane of a
+    // counter adds one; the lanes count up to 255 blocks, then are summed.
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const auto load = [](const char* at) {
+        Bytes v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    const auto sum = [](Bytes lanes) {
+        std::uint64_t s = 0;
+        for (int i = 0; i < 16; ++i) s += lanes[i];
+        return s;
+    };
+    std::uint64_t lf = 0, cr = 0, crlf = 0;
+    std::size_t at = 0;
+    // The CR LF pairs are counted from a second load one byte further on,
+    // so the blocks end one byte before the end.
+    while (at + 17 <= n) {
+        Bytes lfs = {}, crs = {}, pairs = {};
+        for (int round = 0; round < 255 && at + 17 <= n; ++round, at += 16) {
+            const Bytes here = load(p + at);
+            const auto isLf = (Bytes)(here == '\n');
+            lfs -= isLf;
+            if (any) {
+                const auto isCr = (Bytes)(here == '\r');
+                crs -= isCr;
+                pairs -= isCr & (Bytes)(load(p + at + 1) == '\n');
+            }
+        }
+        lf += sum(lfs);
+        cr += sum(crs);
+        crlf += sum(pairs);
+    }
+    for (; at < n; ++at) {
+        lf += p[at] == '\n';
+        if (any && p[at] == '\r') {
+            ++cr;
+            crlf += at + 1 < n && p[at + 1] == '\n';
+        }
+    }
+    const std::uint64_t lineEnds = any ? lf + cr - crlf : lf;
+    const char last = bytes.back();
+    const bool ended = last == '\n' || (any && last == '\r');
+    return lineEnds + (ended ? 0 : 1);
+}
+
+// ---- Limits --------------------------------------------------------------------------
+
+bool FileLimit::fits(std::uint64_t fileBytes, std::uint64_t lines) const {
+    if (fileBytes > bytes) return false;
+    const std::uint64_t forBytes = fileBytes * cost.perByte;
+    return forBytes <= share && (cost.perLine == 0 || lines <= (share - forBytes) / cost.perLine);
+}
+
+std::string FileLimit::refusal() const {
+    std::string s = "It holds more than " + std::to_string(bytes / 1000000) + " MB, the largest file that ";
+    if (floored || ceilinged) return s + "is opened here.";
+    return s + memory.name() + " can hold here.";
+}
+
+std::string FileLimit::refusal(std::uint64_t fileBytes, std::uint64_t lines) const {
+    if (fileBytes > bytes || cost.perLine == 0) return refusal();
+    const std::uint64_t most = (share - fileBytes * cost.perByte) / cost.perLine;
+    std::string s = "It holds " + with_commas(lines) + " lines, more than the " + with_commas(most) + " that ";
+    s += floored ? std::string("are opened here") : memory.name() + " can hold here";
+    return s + " in a file of its size.";
+}
+
+FileLimit memory_file_limit(const Memory& memory, const FileCost& cost, std::uint64_t floor, std::size_t ceiling) {
+    FileLimit l;
+    l.memory = memory;
+    l.cost = cost;
+    l.cost.perByte = std::max<std::uint64_t>(cost.perByte, 1);
+    const std::uint64_t share = memory.room();
+    l.floored = share < floor;
+    l.share = std::max(share, floor);
+    const std::uint64_t largest = l.share / l.cost.perByte;
+    l.ceilinged = largest > ceiling;
+    l.bytes = l.ceilinged ? ceiling : static_cast<std::size_t>(largest);
+    return l;
+}
+
+ReadResult read_file(const std::string& path, const FileLimit& limit) {
+    ReadResult r = read_file(path, limit.bytes);
+    std::string why;
+    if (r.fault == ReadFault::TooLarge) {
+        why = limit.refusal();
+    } else if (r) {
+        const std::uint64_t lines = count_lines(r.bytes, limit.cost.ends);
+        if (!limit.fits(r.bytes.size(), lines)) why = limit.refusal(r.bytes.size(), lines);
+    }
+    if (!why.empty()) {
+        r = ReadResult{};
+        r.fault = ReadFault::TooLarge;
+        r.error = "Cannot read the file " + path + ".\n" + why;
+        r.reason = std::move(why);
+    }
+    return r;
+}
+
+}  // namespace fw

@@ -1,0 +1,156 @@
+// Files as large as the memory lets.
+//
+// A window that holds a whole file (the editor, a list window, a document
+// of lines) takes a file as large as the memory the program may fill can
+// hold, at what the window costs for the file: so many bytes of memory for
+// each byte of the file, and so many for each line it holds (a line held
+// on its own costs the same whether it is empty or not, and a list pads
+// every line to its record). A real catalogue of hundreds of megabytes
+// opens; a damaged file of gigabytes, or a file of millions of empty lines
+// that would fill the memory, is refused before it is built, with a
+// message that says why and what set the limit.
+//
+// The memory is the computer's, or less where the process is held to less:
+// a limit of its address space or data (setrlimit), or the memory limit of
+// its control group or of any group that encloses it (systemd slices, a
+// container), in either version of control groups.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+struct ReadResult;  // binfile.h
+
+// ---- The memory the program may fill -------------------------------------------
+
+// The memory limit of a control group: its bytes and the group that set
+// it, named by its path in its hierarchy ("/user.slice/user-1000.slice").
+struct GroupLimit {
+    std::uint64_t bytes = 0;
+    std::string group;
+};
+
+// The smallest memory limit of the control groups that hold the process:
+// its own group's and each enclosing group's up to the root of the mount
+// (memory.max of the unified hierarchy, memory.limit_in_bytes of the
+// memory controller's), as /proc/self/cgroup, /proc/self/mountinfo and the
+// group files under root show them ("/" for this system; a test gives a
+// tree of its own). "max", a file that is missing or does not read as a
+// number sets no limit. Nothing when no group sets one.
+std::optional<GroupLimit> control_group_limit(const std::string& root = "/");
+
+// What the program takes besides the files its windows hold (its code, the
+// libraries, the windows: 35 to 90 MB of resident memory was measured on a
+// display): this much of the memory is never a file's.
+inline constexpr std::uint64_t kProgramMemory = std::uint64_t{192} << 20;
+
+// The memory the program may fill and what set it.
+struct Memory {
+    enum class Source {
+        Computer,      // the computer's physical memory
+        ProcessLimit,  // a limit of the process's address space or data
+        ControlGroup,  // the memory limit of a control group
+    };
+    std::uint64_t bytes = 0;
+    // What of it the process has taken already and keeps (a limit of its
+    // address space counts every mapping it has, used or not).
+    std::uint64_t taken = 0;
+    Source source = Source::Computer;
+    std::string group{};  // ControlGroup: the group's path
+
+    // What a file may fill: bytes less what the program takes besides
+    // (kProgramMemory, or more where it has taken more).
+    std::uint64_t room() const;
+    // What set it, to name in a message: "this computer's memory (8.0 GB)",
+    // "the process's memory limit (1.1 GB)" or "the memory limit of the
+    // control group /zelvo.slice (1.1 GB)".
+    std::string name() const;
+};
+
+// A limit of the process (setrlimit) and what the process has taken of it.
+struct ProcessLimit {
+    std::uint64_t bytes = 0;
+    std::uint64_t taken = 0;
+};
+
+// The memory of the least room of the computer's (0 when it is not
+// known), the process's limit and a control group's limit; on a tie the
+// first of these.
+Memory smallest_memory(std::uint64_t computer, const std::optional<ProcessLimit>& process,
+                       const std::optional<GroupLimit>& group);
+
+// The memory of this process: the whole of it, not what is free at the
+// moment, so that a file that opens once opens again.
+Memory usable_memory();
+
+// ---- What a file costs ----------------------------------------------------------
+
+// Which bytes end a line for a reader.
+enum class LineEnds : std::uint8_t {
+    Any,     // CR LF, LF or a lone CR (the editor, the list windows)
+    LfOnly,  // LF (CR LF counts as LF; a lone CR is text)
+    None,    // records or a text not held by lines: lines cost nothing
+};
+
+// The lines a reader makes of bytes: each line end is one, and a last line
+// without an end one more; an empty text has none.
+std::uint64_t count_lines(std::string_view bytes, LineEnds ends);
+
+// What a reader holds in memory for a file, at the peak of its open and of
+// its save: bytes of memory for each byte of the file and for each line.
+struct FileCost {
+    std::uint64_t perByte = 1;
+    std::uint64_t perLine = 0;
+    LineEnds ends = LineEnds::None;
+};
+
+// The largest file a reader takes.
+struct FileLimit {
+    // The memory the share follows from.
+    Memory memory;
+    // The memory a file may fill: the memory's room, but at least the
+    // reader's floor.
+    std::uint64_t share = 0;
+    // The floor set the share (a small or unknown memory).
+    bool floored = false;
+    FileCost cost;
+    // The largest file of any lines: the share at the cost per byte, but at
+    // most the reader's ceiling.
+    std::size_t bytes = 0;
+    // The ceiling set bytes.
+    bool ceilinged = false;
+
+    // Whether a file of bytes and lines fits: at most bytes, and what it
+    // costs at most the share.
+    bool fits(std::uint64_t fileBytes, std::uint64_t lines) const;
+    // Why a file larger than bytes is refused: "It holds more than N MB,
+    // the largest file that this computer's memory (M GB) can hold here."
+    // or "..., the largest file that is opened here." when the floor or the
+    // ceiling set it.
+    std::string refusal() const;
+    // Why a file of fileBytes and lines that does not fit is refused: the
+    // refusal above when it is larger than bytes, else "It holds L lines,
+    // more than the K that this computer's memory (M GB) can hold here in a
+    // file of its size." (or "... that are opened here ..." when the floor
+    // set the share).
+    std::string refusal(std::uint64_t fileBytes, std::uint64_t lines) const;
+};
+
+// The limit of a reader of this cost in this memory: the share is the
+// memory's room, at least floor bytes; the largest file is at most ceiling
+// bytes.
+FileLimit memory_file_limit(const Memory& memory, const FileCost& cost, std::uint64_t floor, std::size_t ceiling);
+
+// The whole of the regular file at path (read_file), when it fits the
+// limit: a file larger than the limit's bytes is refused before it is
+// read, and one whose lines would take more than the share once it is read
+// (its lines counted as the reader counts them). Either is refused as
+// ReadFault::TooLarge with the limit's refusal.
+ReadResult read_file(const std::string& path, const FileLimit& limit);
+
+}  // namespace fw

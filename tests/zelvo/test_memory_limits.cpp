@@ -1,0 +1,556 @@
+// The memory a window may fill and what a file costs it
+// (framework/memlimit.h): the memory limits of the control groups that hold
+// the process, read from trees of group files laid out as the kernel shows
+// them (both versions, nested, in containers, damaged); the least room of
+// the computer, a limit of the process and a group, and how the refusal
+// names it; lines counted as the readers count them; and files of long,
+// short and empty lines held or refused by what they cost, against what
+// the lists really take.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/binfile.h"
+#include "framework/document.h"
+#include "framework/linelist.h"
+#include "framework/memlimit.h"
+#include "memory_support.h"
+#include "zelvo/app/context.h"
+#include "zelvo/observations/linedoc.h"
+#include "zelvomat/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Source = fw::Memory::Source;
+
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+
+// ---- Control groups ------------------------------------------------------------------
+
+// The mounts of a system of the unified hierarchy alone, and of one of both
+// (the memory controller's hierarchy, another controller's, and the unified
+// one without controllers), as /proc/self/mountinfo lists them.
+const std::string kUnifiedMounts =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 "
+    "rw,nsdelegate,memory_recursiveprot\n";
+const std::string kHybridMounts =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "25 22 0:22 / /sys/fs/cgroup ro,nosuid,nodev,noexec shared:9 - tmpfs tmpfs ro,mode=755\n"
+    "31 25 0:27 / /sys/fs/cgroup/unified rw,nosuid,nodev,noexec,relatime shared:10 - cgroup2 cgroup2 "
+    "rw,nsdelegate\n"
+    "32 25 0:29 / /sys/fs/cgroup/cpu,cpuacct rw,nosuid,nodev,noexec,relatime shared:12 - cgroup cgroup "
+    "rw,cpu,cpuacct\n"
+    "35 25 0:32 / /sys/fs/cgroup/memory rw,nosuid,nodev,noexec,relatime shared:15 - cgroup cgroup rw,memory\n";
+// What version 1 states for a group without a limit: the largest multiple
+// of the page size, past any memory.
+const std::string kNoV1Limit = "9223372036854771712\n";
+
+struct Tree {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // under the root: its text
+    std::optional<fw::GroupLimit> limit;
+};
+
+TEST(ControlGroupLimits, TheSmallestOfTheOwnGroupAndEveryGroupAroundIt) {
+    const std::string scope = "/user.slice/user-1000.slice/app.slice/zelvo.scope";
+    const std::string v2 = "sys/fs/cgroup";
+    const std::string v1 = "sys/fs/cgroup/memory";
+    const Tree trees[] = {
+        {"v2: the own group without a limit, its parent's slice limited",
+         {{"proc/self/cgroup", "0::" + scope + "\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + scope + "/memory.max", "max\n"},
+          {v2 + "/user.slice/user-1000.slice/app.slice/memory.max", "1073741824\n"},
+          {v2 + "/user.slice/user-1000.slice/memory.max", "max\n"},
+          {v2 + "/user.slice/memory.max", "4294967296\n"}},
+         fw::GroupLimit{GiB, "/user.slice/user-1000.slice/app.slice"}},
+        {"v2: the own group below its parent",
+         {{"proc/self/cgroup", "0::" + scope + "\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + scope + "/memory.max", "536870912\n"},
+          {v2 + "/user.slice/user-1000.slice/app.slice/memory.max", "1073741824\n"}},
+         fw::GroupLimit{512 * MiB, scope}},
+        {"v2: only the slice at the top, three groups up",
+         {{"proc/self/cgroup", "0::" + scope + "\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + scope + "/memory.max", "max\n"},
+          {v2 + "/user.slice/user-1000.slice/app.slice/memory.max", "max\n"},
+          {v2 + "/user.slice/user-1000.slice/memory.max", "max\n"},
+          {v2 + "/user.slice/memory.max", "4294967296\n"}},
+         fw::GroupLimit{4 * GiB, "/user.slice"}},
+        {"v2: no group limited (the root has no memory.max)",
+         {{"proc/self/cgroup", "0::" + scope + "\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + scope + "/memory.max", "max\n"},
+          {v2 + "/user.slice/memory.max", "max\n"}},
+         std::nullopt},
+        {"v1: the own group without a limit, its parent limited; another controller's tree is not read",
+         {{"proc/self/cgroup", "11:memory:/zelvo/child\n5:cpu,cpuacct:/zelvo/child\n0::/zelvo/child\n"},
+          {"proc/self/mountinfo", kHybridMounts},
+          {v1 + "/zelvo/child/memory.limit_in_bytes", kNoV1Limit},
+          {v1 + "/zelvo/memory.limit_in_bytes", "1073741824\n"},
+          {v1 + "/memory.limit_in_bytes", kNoV1Limit},
+          {"sys/fs/cgroup/cpu,cpuacct/zelvo/child/memory.limit_in_bytes", "1000\n"}},
+         fw::GroupLimit{GiB, "/zelvo"}},
+        {"v1: the own group below its parent",
+         {{"proc/self/cgroup", "11:memory:/zelvo/child\n0::/zelvo/child\n"},
+          {"proc/self/mountinfo", kHybridMounts},
+          {v1 + "/zelvo/child/memory.limit_in_bytes", "268435456\n"},
+          {v1 + "/zelvo/memory.limit_in_bytes", "1073741824\n"}},
+         fw::GroupLimit{256 * MiB, "/zelvo/child"}},
+        {"v1: no group limited: the number past any memory is the own group's (the computer's memory wins)",
+         {{"proc/self/cgroup", "11:memory:/zelvo/child\n"},
+          {"proc/self/mountinfo", kHybridMounts},
+          {v1 + "/zelvo/child/memory.limit_in_bytes", kNoV1Limit},
+          {v1 + "/zelvo/memory.limit_in_bytes", kNoV1Limit},
+          {v1 + "/memory.limit_in_bytes", kNoV1Limit}},
+         fw::GroupLimit{9223372036854771712u, "/zelvo/child"}},
+        {"v1: the memory controller mounted with another",
+         {{"proc/self/cgroup", "4:cpu,memory:/a\n"},
+          {"proc/self/mountinfo", "40 25 0:40 / /sys/fs/cgroup/cpu,memory rw,relatime - cgroup cgroup rw,cpu,memory\n"},
+          {"sys/fs/cgroup/cpu,memory/a/memory.limit_in_bytes", "2147483648\n"}},
+         fw::GroupLimit{2 * GiB, "/a"}},
+        {"both versions limit: the smaller",
+         {{"proc/self/cgroup", "11:memory:/m\n0::/u\n"},
+          {"proc/self/mountinfo", kHybridMounts},
+          {v1 + "/m/memory.limit_in_bytes", "3221225472\n"},
+          {"sys/fs/cgroup/unified/u/memory.max", "1073741824\n"}},
+         fw::GroupLimit{GiB, "/u"}},
+        {"a container's own group mounted as the root of the mount (v1)",
+         {{"proc/self/cgroup", "4:memory:/docker/0123abcd\n"},
+          {"proc/self/mountinfo",
+           "35 25 0:32 /docker/0123abcd /sys/fs/cgroup/memory ro,nosuid,nodev,noexec,relatime master:15 - cgroup "
+           "cgroup rw,memory\n"},
+          {v1 + "/memory.limit_in_bytes", "1073741824\n"}},
+         fw::GroupLimit{GiB, "/docker/0123abcd"}},
+        {"a container's own group one below the mount's root (v2)",
+         {{"proc/self/cgroup", "0::/system.slice/docker-0123abcd.scope/app\n"},
+          {"proc/self/mountinfo",
+           "30 23 0:26 /system.slice/docker-0123abcd.scope /sys/fs/cgroup ro,relatime - cgroup2 cgroup2 rw\n"},
+          {v2 + "/app/memory.max", "max\n"},
+          {v2 + "/memory.max", "805306368\n"}},
+         fw::GroupLimit{768 * MiB, "/system.slice/docker-0123abcd.scope"}},
+        {"a container's namespace: the group is the root of the mount (v2)",
+         {{"proc/self/cgroup", "0::/\n"}, {"proc/self/mountinfo", kUnifiedMounts}, {v2 + "/memory.max", "805306368\n"}},
+         fw::GroupLimit{768 * MiB, "/"}},
+        {"a group outside the mount (another namespace's): the mount's own group, nothing outside it",
+         {{"proc/self/cgroup", "0::/../../init.scope\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/memory.max", "1073741824\n"},
+          {"sys/init.scope/memory.max", "1000\n"}},
+         fw::GroupLimit{GiB, "/"}},
+        {"a mount point with a blank, written as an escape",
+         {{"proc/self/cgroup", "0::/a\n"},
+          {"proc/self/mountinfo", "30 23 0:26 / /run/zelvo\\040groups rw,relatime - cgroup2 cgroup2 rw\n"},
+          {"run/zelvo groups/a/memory.max", "1073741824\n"}},
+         fw::GroupLimit{GiB, "/a"}},
+        {"no table of mounts: the groups where they usually are",
+         {{"proc/self/cgroup", "4:memory:/b\n0::/a\n"},
+          {v2 + "/a/memory.max", "2147483648\n"},
+          {v1 + "/b/memory.limit_in_bytes", "1073741824\n"}},
+         fw::GroupLimit{GiB, "/b"}},
+        {"no table of the process's groups: none", {{v2 + "/memory.max", "1000\n"}}, std::nullopt},
+        {"limits that do not read as numbers set none",
+         {{"proc/self/cgroup", "0::/a/b/c/d\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/a/b/c/d/memory.max", "12abc\n"},
+          {v2 + "/a/b/c/memory.max", "\n"},
+          {v2 + "/a/b/memory.max", "-1\n"},
+          {v2 + "/a/memory.max", "99999999999999999999999\n"}},
+         std::nullopt},
+        {"a limit that reads beside ones that do not",
+         {{"proc/self/cgroup", "0::/a/b/c\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/a/b/c/memory.max", "1 073 741 824\n"},
+          {v2 + "/a/b/memory.max", "18446744073709551616\n"},
+          {v2 + "/a/memory.max", "2147483648\n"}},
+         fw::GroupLimit{2 * GiB, "/a"}},
+        {"lines of the group table that are damaged are passed over",
+         {{"proc/self/cgroup", "garbage\n4:memory\n0::relative/path\n0::/a\n"},
+          {"proc/self/mountinfo", kUnifiedMounts + "short line\n1 2 3 - cgroup2\n"},
+          {v2 + "/a/memory.max", "1073741824\n"}},
+         fw::GroupLimit{GiB, "/a"}},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.what);
+        zeltest::ScopedWorkDir root;
+        for (const auto& [path, text] : t.files) {
+            fs::create_directories((root.path() / path).parent_path());
+            zeltest::write_text(root.path() / path, text);
+        }
+        const std::optional<fw::GroupLimit> limit = fw::control_group_limit(root.path().string());
+        ASSERT_EQ(limit.has_value(), t.limit.has_value());
+        if (!limit) continue;
+        EXPECT_EQ(limit->bytes, t.limit->bytes);
+        EXPECT_EQ(limit->group, t.limit->group);
+    }
+}
+
+// ---- The memory and its name ------------------------------------------------------------
+
+TEST(MemoryLimits, TheLeastRoomSetsTheMemoryAndTheRefusalNamesIt) {
+    constexpr std::uint64_t GB = 1000000000;
+    struct Case {
+        const char* what;
+        std::uint64_t computer;
+        std::optional<fw::ProcessLimit> process;
+        std::optional<fw::GroupLimit> group;
+        Source source;
+        std::uint64_t bytes, room;
+        const char* name;
+    };
+    // room: the memory less what the program takes besides, 192 MiB
+    // (201,326,592 bytes), or what it has taken of a limit of its own.
+    const Case cases[] = {
+        {"the computer alone", 8 * GB, {}, {}, Source::Computer, 8 * GB, 7798673408, "this computer's memory (8.0 GB)"},
+        {"a limit of the process below the computer's memory",
+         24 * GiB,
+         fw::ProcessLimit{3 * GiB, 300 * MiB},
+         {},
+         Source::ProcessLimit,
+         3 * GiB,
+         2906652672,
+         "the process's memory limit (3.2 GB)"},
+        {"a group's limit below both", 24 * GiB, fw::ProcessLimit{3 * GiB, 0}, fw::GroupLimit{GiB, "/user.slice/zelvo"},
+         Source::ControlGroup, GiB, 872415232, "the memory limit of the control group /user.slice/zelvo (1.1 GB)"},
+        {"a limit of the address space that the process has mostly taken has less room than a smaller group", 24 * GiB,
+         fw::ProcessLimit{2 * GiB, 1216 * MiB}, fw::GroupLimit{1536 * MiB, "/a"}, Source::ProcessLimit, 2 * GiB,
+         872415232, "the process's memory limit (2.1 GB)"},
+        {"a group's number past any memory (version 1's none)",
+         24 * GiB,
+         {},
+         fw::GroupLimit{9223372036854771712u, "/"},
+         Source::Computer,
+         24 * GiB,
+         25568477184,
+         "this computer's memory (25.8 GB)"},
+        {"a group's limit the same as the memory: the computer's",
+         8 * GB,
+         {},
+         fw::GroupLimit{8 * GB, "/a"},
+         Source::Computer,
+         8 * GB,
+         7798673408,
+         "this computer's memory (8.0 GB)"},
+        {"the computer's memory unknown: the group's",
+         0,
+         {},
+         fw::GroupLimit{GiB, "/a"},
+         Source::ControlGroup,
+         GiB,
+         872415232,
+         "the memory limit of the control group /a (1.1 GB)"},
+        {"nothing known", 0, {}, {}, Source::Computer, 0, 0, "this computer's memory (0.0 GB)"},
+        {"a limit below what the program takes besides: no room",
+         8 * GB,
+         fw::ProcessLimit{100 * MiB, 0},
+         {},
+         Source::ProcessLimit,
+         100 * MiB,
+         0,
+         "the process's memory limit (0.1 GB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fw::Memory m = fw::smallest_memory(c.computer, c.process, c.group);
+        EXPECT_EQ(m.source, c.source);
+        EXPECT_EQ(m.bytes, c.bytes);
+        EXPECT_EQ(m.room(), c.room);
+        EXPECT_EQ(m.name(), c.name);
+    }
+}
+
+// ---- Lines --------------------------------------------------------------------------------
+
+// The lines of a text by the plain definition, a byte at a time.
+std::uint64_t lines_by_hand(const std::string& text, bool lfOnly) {
+    std::uint64_t ends = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') ++ends;
+        if (!lfOnly && text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++ends;
+    }
+    const bool ended = !text.empty() && (text.back() == '\n' || (!lfOnly && text.back() == '\r'));
+    return ends + (!text.empty() && !ended ? 1 : 0);
+}
+
+TEST(LineCount, LinesAreCountedAsTheReadersMakeThem) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::uint64_t any, lfOnly;
+    };
+    const Case cases[] = {
+        {"empty", "", 0, 0},
+        {"one line without its end", "a", 1, 1},
+        {"one empty line", "\n", 1, 1},
+        {"two lines, the last without its end", "a\nb", 2, 2},
+        {"CR LF is one end", "\r\n", 1, 1},
+        {"a lone CR ends a line (but not for LF only)", "a\rb", 2, 1},
+        {"a CR at the end", "a\r", 1, 1},
+        {"CR CR LF", "\r\r\n", 2, 1},
+        {"LF CR", "\n\r", 2, 2},
+        {"a pair across the first block", std::string(15, 'x') + "\r\n" + std::string(15, 'y'), 2, 2},
+        {"a pair across the last block's end", std::string(16 * 255 - 1, 'x') + "\r\n" + "z", 2, 2},
+        {"more empty lines than a lane of a block counts", std::string(100000, '\n'), 100000, 100000},
+        {"more lone CRs than a lane of a block counts", std::string(100001, '\r'), 100001, 1},
+        {"as many CR LF",
+         [] {
+             std::string s;
+             for (int i = 0; i < 50000; ++i) s += "\r\n";
+             return s;
+         }(),
+         50000, 50000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::Any), c.any);
+        EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::LfOnly), c.lfOnly);
+        EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::None), 0u);
+    }
+
+    // Texts of every length around the blocks, of line ends and text
+    // mixed: the count is the plain one, and the lines the readers make.
+    std::mt19937 random(56);
+    const char pick[] = {'\r', '\n', 'a', '\r', '\n', 0};
+    for (std::size_t length = 0; length < 600; ++length) {
+        std::string text(length, ' ');
+        for (char& ch : text) ch = pick[random() % sizeof pick];
+        SCOPED_TRACE(length);
+        const std::uint64_t any = fw::count_lines(text, fw::LineEnds::Any);
+        ASSERT_EQ(any, lines_by_hand(text, false));
+        ASSERT_EQ(fw::count_lines(text, fw::LineEnds::LfOnly), lines_by_hand(text, true));
+        ASSERT_EQ(any, zelvo::readFormatLines(text, 82, false).size());
+        ASSERT_EQ(fw::count_lines(text, fw::LineEnds::LfOnly), fw::split_lines(text).size());
+    }
+}
+
+// ---- What files cost --------------------------------------------------------------------
+
+const std::string kObservation = "     K10A00A  C2010 01 01.00000 00 00 00.00 +00 00 00.0          20.0 V      500\r\n";
+
+// A list of O-C observations (lines of 82 bytes with their ends) costs 2
+// bytes for each byte and 96 + 2 x 82 = 260 for each line; the platform's
+// line document 4 and 104. A file of short or empty lines under a limit of
+// 1 GiB is refused before its lines are built, with the numbers of its
+// lines and of what fits, and what set the memory; the same file is held
+// where the memory holds it; the floor of the share lets a file of small
+// memory cost no more than the floor.
+TEST(FileCosts, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedByWhatTheyCost) {
+    const fw::Memory group{.bytes = GiB, .source = Source::ControlGroup, .group = "/user.slice/zelvo"};
+    const fw::Memory computer{.bytes = 24 * GiB};
+    const fw::Memory process{.bytes = 2 * GiB, .taken = 1216 * MiB, .source = Source::ProcessLimit};
+    const fw::Memory small{.bytes = 200 * MiB};
+    const fw::FileLimit list1G = zelvo::list_file_limit(group, 82);
+    const fw::FileLimit list24G = zelvo::list_file_limit(computer, 82);
+    const fw::FileLimit doc1G = fw::line_document_limit(group);
+    const fw::FileLimit docProcess = fw::line_document_limit(process);
+    const fw::FileLimit listSmall = zelvo::list_file_limit(small, 82);
+    // The room: 1 GiB - 192 MiB = 872,415,232 bytes (the process: 2 GiB
+    // less the 1,216 MiB it has, the same). What fits beside a file of B
+    // bytes: (872,415,232 - 2 B) / 260 lines in the list, (872,415,232 -
+    // 4 B) / 104 in the line document. The floor of the list: 256 MiB.
+    // Files written and read through the limit, or (the largest) reckoned
+    // by their bytes and lines alone.
+    struct Case {
+        const char* what;
+        const fw::FileLimit* limit;
+        std::string line;
+        std::uint64_t bytes;
+        bool written;
+        const char* refusal;  // nullptr: held
+    };
+    const Case cases[] = {
+        {"20 MiB of empty lines in a list, a group of 1 GiB", &list1G, "\n", 20 * MiB, true,
+         "It holds 20,971,520 lines, more than the 3,194,123 that the memory limit of the control group "
+         "/user.slice/zelvo (1.1 GB) can hold here in a file of its size."},
+        {"20 MiB of empty CR LF lines in a list, a group of 1 GiB", &list1G, "\r\n", 20 * MiB, true,
+         "It holds 10,485,760 lines, more than the 3,194,123 that the memory limit of the control group "
+         "/user.slice/zelvo (1.1 GB) can hold here in a file of its size."},
+        {"64 MiB of empty lines in a list, a group of 1 GiB: the floor does not let it through", &list1G, "\n",
+         64 * MiB, false,
+         "It holds 67,108,864 lines, more than the 2,839,221 that the memory limit of the control group "
+         "/user.slice/zelvo (1.1 GB) can hold here in a file of its size."},
+        {"4 MiB of lines of 10 bytes in a list, a group of 1 GiB", &list1G, "123456789\n", 4 * MiB, true, nullptr},
+        {"4 MiB of observations in a list, a group of 1 GiB", &list1G, kObservation, 4 * MiB, true, nullptr},
+        {"20 MiB of empty lines in a list, a computer of 24 GiB", &list24G, "\n", 20 * MiB, true, nullptr},
+        {"5 MiB of empty lines in a line document, a group of 1 GiB", &doc1G, "\n", 5 * MiB, true, nullptr},
+        {"64 MiB of empty lines in a line document, a group of 1 GiB", &doc1G, "\n", 64 * MiB, false,
+         "It holds 67,108,864 lines, more than the 5,807,497 that the memory limit of the control group "
+         "/user.slice/zelvo (1.1 GB) can hold here in a file of its size."},
+        {"64 MiB of empty lines in a line document, a limit of the process with 872 MB room", &docProcess, "\n",
+         64 * MiB, false,
+         "It holds 67,108,864 lines, more than the 5,807,497 that the process's memory limit (2.1 GB) can hold "
+         "here in a file of its size."},
+        {"64 MiB of observations in a line document, a group of 1 GiB", &doc1G, kObservation, 64 * MiB, false, nullptr},
+        {"20 MiB of empty lines in a list of small memory: at most the floor's share", &listSmall, "\n", 20 * MiB,
+         false, "It holds 20,971,520 lines, more than the 871,124 that are opened here in a file of its size."},
+        {"4 MiB of observations in a list of small memory: within the floor's share", &listSmall, kObservation, 4 * MiB,
+         true, nullptr},
+    };
+    zeltest::ScopedWorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t whole = c.bytes / c.line.size() * c.line.size();
+        const std::uint64_t lines = c.bytes / c.line.size();
+        EXPECT_EQ(c.limit->fits(whole, lines), c.refusal == nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(c.limit->refusal(whole, lines), c.refusal);
+        }
+        if (!c.written) continue;
+        const std::string path = (dir.path() / "lines.txt").string();
+        zeltest::write_text(path, zeltest::repeated(c.line, c.bytes));
+        const fw::ReadResult r = fw::read_file(path, *c.limit);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(r) << r.error;
+            EXPECT_EQ(r.bytes.size(), whole);
+            continue;
+        }
+        EXPECT_EQ(r.fault, fw::ReadFault::TooLarge);
+        EXPECT_TRUE(r.bytes.empty());
+        EXPECT_EQ(r.reason, c.refusal);
+        EXPECT_EQ(r.error, "Cannot read the file " + path + ".\n" + c.refusal);
+    }
+
+    // Files not written here, by their bytes and lines: today's catalogue
+    // of minor planets (303,043,568 bytes in about 1,492,825 lines of 203 bytes)
+    // fits a list on this computer of 24 GiB, and not under the group of
+    // 1 GiB (2 x 303,043,568 + 260 x 1,492,825 = 994,221,636 bytes);
+    // 100 MB of empty lines does not fit a computer of 8 GB.
+    EXPECT_TRUE(list24G.fits(303043568, 1492825));
+    EXPECT_FALSE(list1G.fits(303043568, 1492825));
+    EXPECT_EQ(list1G.refusal(303043568, 1492825),
+              "It holds 1,492,825 lines, more than the 1,024,338 that the memory limit of the control group "
+              "/user.slice/zelvo (1.1 GB) can hold here in a file of its size.");
+    const fw::FileLimit list8G = zelvo::list_file_limit({.bytes = 8000000000}, 82);
+    EXPECT_FALSE(list8G.fits(100000000, 100000000));
+    // A file larger than the bytes the share holds at all is refused by
+    // its size, whatever its lines.
+    EXPECT_EQ(list1G.bytes, 436207616u);
+    EXPECT_FALSE(list1G.fits(436207617, 1));
+    EXPECT_EQ(list1G.refusal(436207617, 1),
+              "It holds more than 436 MB, the largest file that the memory limit of the control group "
+              "/user.slice/zelvo (1.1 GB) can hold here.");
+    // A list of records costs by its bytes alone: (96 + 2 x 79) / 79 rounded
+    // up, and the bytes read, 5 bytes a byte; line ends in it cost nothing.
+    const fw::FileLimit records = zelvo::list_file_limit(group, 79, true);
+    EXPECT_EQ(records.bytes, 872415232u / 5);
+    EXPECT_TRUE(records.fits(records.bytes, records.bytes));
+}
+
+// Opens the file at path in a list of observations (or the platform's line
+// document), shows it in a list view and saves it, and ends the process:
+// with 0 when the peak of its resident memory grew by at most what the
+// list's limit reckons for the file and by at least 40 % of it.
+[[noreturn]] void open_show_and_save(const std::string& path, bool observations) {
+    zeltest::PeakMemory peak;
+    zelvo::AppContext ctx;
+    const fw::ReadResult file = fw::read_file(path, std::size_t{1} << 30);
+    const fw::FileLimit limit = observations ? zelvo::list_file_limit() : fw::line_document_limit();
+    const std::uint64_t estimate =
+        limit.cost.perByte * file.bytes.size() + limit.cost.perLine * fw::count_lines(file.bytes, limit.cost.ends);
+    const std::string out = path + ".saved";
+    std::unique_ptr<fw::LineDocument> doc;
+    if (observations) {
+        doc = std::make_unique<zelvo::LineListDocument>(zelvo::LineDocKind::Observations, 1, ctx);
+    } else {
+        doc = std::make_unique<fw::LineDocument>();
+    }
+    fw::LineListView view;
+    const std::unique_ptr<QWidget> list(view.createWidget(nullptr));
+    list->show();
+    QCoreApplication::processEvents();
+    bool done = peak.start() && doc->onOpenDocument(path);
+    if (done) {
+        // The list shows the lines as a window does, an item for each row.
+        view.model().setLines(&doc->lines);
+        QCoreApplication::processEvents();
+        done = doc->onSaveDocument(out);
+    }
+    // The process ends here, before the test's folder would be removed.
+    std::error_code ec;
+    fs::remove_all(fs::path(path).parent_path(), ec);
+    if (!done) ::_exit(3);
+    peak.endHeldTo(estimate);
+}
+
+// What a list really takes, measured as the peak of the resident memory of
+// a process of its own (a new one for each file, so that what the tests
+// before left in the allocator counts for nothing) while it opens, shows
+// and saves a file, is at most what its limit reckons, and not far below it (at
+// least 40 %): for lines of every length and empty ones, in the lists of
+// the observations and of the platform.
+TEST(FileCosts, TheReckonedCostHoldsWhatTheListsTake) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
+#endif
+    if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zeltest::ScopedWorkDir dir;
+    struct Case {
+        const char* what;
+        std::string line;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"observations", kObservation, 4 * MiB},   {"lines of 30 bytes", std::string(29, 'x') + "\n", 2 * MiB},
+        {"lines of 10 bytes", "123456789\n", MiB}, {"empty lines", "\n", MiB / 4},
+        {"empty CR LF lines", "\r\n", MiB / 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir.path() / "in.oc").string();
+        zeltest::write_text(path, zeltest::repeated(c.line, c.bytes));
+        for (const bool observations : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (observations ? " in a list of observations" : " in a line document"));
+            EXPECT_EXIT(open_show_and_save(path, observations), ::testing::ExitedWithCode(0), "");
+        }
+    }
+}
+
+// Under a limit of the process's address space (set in a child process,
+// the test's own memory stays as it is), 20 MiB of empty lines is refused
+// by the list and by the line document with the limit named, and a file of
+// observations opens.
+TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime cannot live under a limit of address space";
+#endif
+    zeltest::ScopedWorkDir dir;
+    const std::string empty = (dir.path() / "empty.oc").string();
+    const std::string observations = (dir.path() / "observations.oc").string();
+    zeltest::write_text(empty, std::string(20 * MiB, '\n'));
+    zeltest::write_text(observations, zeltest::repeated(kObservation, 4 * MiB));
+    const std::string got = zeltest::under_address_limit(800 * MiB, [&] {
+        zelvo::AppContext ctx;
+        zelvo::LineListDocument list(zelvo::LineDocKind::Observations, 1, ctx);
+        fw::LineDocument doc;
+        std::string out = list.onOpenDocument(empty) ? "opened" : list.loadError();
+        out += '|';
+        out += doc.onOpenDocument(empty) ? "opened" : doc.loadError();
+        out += '|';
+        zelvo::LineListDocument good(zelvo::LineDocKind::Observations, 1, ctx);
+        out += good.onOpenDocument(observations) ? std::to_string(good.lines.size()) : good.loadError();
+        return out;
+    });
+    const std::size_t bar = got.find('|'), bar2 = got.find('|', bar + 1);
+    ASSERT_NE(bar2, std::string::npos) << got;
+    const std::string refusal = "Cannot read the file " + empty + ".\nIt holds 20,971,520 lines, more than the ";
+    for (const std::string& answer : {got.substr(0, bar), got.substr(bar + 1, bar2 - bar - 1)}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(answer.rfind(refusal, 0), 0u);
+        EXPECT_NE(answer.find(" that the process's memory limit ("), std::string::npos);
+        EXPECT_NE(answer.find(" GB) can hold here in a file of its size."), std::string::npos);
+    }
+    EXPECT_EQ(got.substr(bar2 + 1), std::to_string(4 * MiB / kObservation.size()));
+}
+
+}  // namespace
