@@ -363,11 +363,10 @@ int Dialog::doModal() {
     result_ = kIdCancel;
     ending_ = false;
     prepareWindow();
-    show_without_taking_focus(this);
     if (!onInitDialog()) return kIdCancel;
     if (ending_) return result_;
     setModal(true);
-    exec();
+    exec_modal(*this);
     return result_;
 }
 

@@ -2,7 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <vector>
 
 namespace fw {
 
@@ -22,9 +28,161 @@ QWidget* program_window(const QWidget* besides) {
             return w;
     return nullptr;
 }
+
+// The widget whose window is window; null for a window that is no widget's
+// (none of the program's windows).
+QWidget* widget_of(const QWindow* window) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+// True when object is part of dialog: the dialog, a widget inside it, a
+// window opened over it (a popup, a menu, a dialog of its own) or an
+// action or shortcut of these.
+bool part_of(const QObject* object, const QObject* dialog) {
+    for (const QObject* o = object; o != nullptr; o = o->parent())
+        if (o == dialog) return true;
+    return false;
+}
+
+// What the user does to a window: the keys, the mouse, shortcuts, a close
+// asked for through the window manager.
+bool is_input(const QEvent& e) {
+    switch (e.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return e.spontaneous();
+        default:
+            return false;
+    }
+}
+
+// The dialogs that exec_modal runs without modality (they came while
+// another program had the focus), innermost last. While one waits, the
+// program's windows other than the innermost dialog take no input; a
+// window of the program that becomes active hands the focus on to it.
+class InputGuard final : public QObject {
+public:
+    struct Waiting {
+        QPointer<QDialog> dialog;
+        QPointer<QWidget> modalBefore;  // the modal dialog it came over, if any
+        QEventLoop* loop = nullptr;
+    };
+
+    // A dialog's wait, from its show until it is done.
+    class Scope {
+    public:
+        Scope(QDialog& dialog, QEventLoop& loop) {
+            InputGuard& g = guard();
+            if (g.waiting_.empty()) qApp->installEventFilter(&g);
+            g.waiting_.push_back({&dialog, QApplication::activeModalWidget(), &loop});
+        }
+        ~Scope() {
+            InputGuard& g = guard();
+            g.waiting_.pop_back();
+            if (g.waiting_.empty()) qApp->removeEventFilter(&g);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (waiting_.empty()) return false;
+        const Waiting& w = waiting_.back();
+        QDialog* dialog = w.dialog.data();
+        if (dialog == nullptr) return false;
+        // Hidden by other means than its buttons, the dialog is done, as
+        // QDialog::exec ends then.
+        if (watched == dialog && event->type() == QEvent::Hide && !event->spontaneous()) {
+            w.loop->quit();
+            return false;
+        }
+        const bool activation = event->type() == QEvent::WindowActivate;
+        if (!activation && !is_input(*event)) return false;
+        if (takesInput(watched, w)) return false;
+        if (activation || event->type() == QEvent::MouseButtonPress) {
+            // The user turned to the program: the dialog comes to the front
+            // with the focus, as a modal dialog would.
+            QTimer::singleShot(0, dialog, [d = QPointer<QDialog>(dialog)] {
+                if (d.isNull() || !d->isVisible()) return;
+                d->raise();
+                d->activateWindow();
+            });
+            if (activation) return false;
+        }
+        // Accepted, an override keeps the shortcut map from firing the key
+        // as a shortcut; the key itself is held back as it comes.
+        if (event->type() == QEvent::ShortcutOverride)
+            event->accept();
+        else
+            event->ignore();
+        return true;
+    }
+
+private:
+    static InputGuard& guard() {
+        static QPointer<InputGuard> g;
+        if (g.isNull()) g = new InputGuard(qApp);
+        return *g;
+    }
+    explicit InputGuard(QObject* parent) : QObject(parent) {}
+
+    // The dialog waited for, what is part of it, and a modal dialog shown
+    // since (opened from it) take input; a window that is none of the
+    // program's widgets is not the program's to hold back.
+    static bool takesInput(QObject* target, const Waiting& w) {
+        if (auto* window = qobject_cast<QWindow*>(target)) {
+            target = widget_of(window);
+            if (target == nullptr) return true;
+        }
+        if (part_of(target, w.dialog.data())) return true;
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal != w.modalBefore.data() && part_of(target, modal);
+    }
+
+    std::vector<Waiting> waiting_;
+};
+
 }  // namespace
 
-bool focus_elsewhere() { return QApplication::activeWindow() == nullptr && program_window(nullptr) != nullptr; }
+bool focus_elsewhere() {
+    if (QApplication::activeWindow() != nullptr || program_window(nullptr) == nullptr) return false;
+    // No window of the program is active. Between two of its windows (one
+    // hid or went, the window system has not yet given the focus to the
+    // next) the program is still the active application: the focus is not
+    // another program's until the window system says the program lost it,
+    // or gives it to a window that is none of the program's.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return true;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return focus != nullptr && widget_of(focus) == nullptr;
+}
 
 void ask_for_attention(QWidget* window) {
     if (window == nullptr) return;
@@ -37,9 +195,37 @@ void set_attention_hook(std::function<void(QWidget*)> hook) { attention_hook() =
 
 void show_without_taking_focus(QWidget* window) {
     QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : program_window(window);
-    const bool elsewhere = owner != nullptr && QApplication::activeWindow() == nullptr;
+    const bool elsewhere = owner != nullptr && focus_elsewhere();
     window->setAttribute(Qt::WA_ShowWithoutActivating, elsewhere);
     if (elsewhere) ask_for_attention(owner);
+}
+
+QWidget* dialog_parent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return program_window(nullptr);
+}
+
+int exec_modal(QDialog& dialog) {
+    show_without_taking_focus(&dialog);
+    if (!dialog.testAttribute(Qt::WA_ShowWithoutActivating)) return dialog.exec();
+    // Shown as the program's modal window, the dialog would be activated by
+    // the window system as it maps: it shows as an ordinary window, and the
+    // program holds its other windows back itself.
+    const Qt::WindowModality modality = dialog.windowModality();
+    dialog.setWindowModality(Qt::NonModal);
+    dialog.setResult(0);
+    const QPointer<QDialog> alive(&dialog);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+    {
+        const InputGuard::Scope waiting(dialog, loop);
+        dialog.show();
+        if (!alive.isNull() && alive->isVisible()) loop.exec(QEventLoop::DialogExec);
+    }
+    if (alive.isNull()) return QDialog::Rejected;
+    dialog.setWindowModality(modality);
+    return dialog.result();
 }
 
 }  // namespace fw

@@ -1,6 +1,5 @@
 #include "qtmessages.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,9 +63,8 @@ std::unique_ptr<QMessageBox> make_message_box(const std::string& text, Buttons b
 }
 
 Answer QtMessageService::show(const std::string& text, Buttons buttons, Icon icon) {
-    const auto box = make_message_box(text, buttons, icon, QApplication::activeWindow());
-    show_without_taking_focus(box.get());
-    switch (box->exec()) {
+    const auto box = make_message_box(text, buttons, icon, dialog_parent());
+    switch (exec_modal(*box)) {
         case QMessageBox::Ok:
             return Answer::Ok;
         case QMessageBox::Yes:

@@ -4,7 +4,12 @@
 // keyboard.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -13,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpontaneKeyEvent>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+#include "element_fixture.h"
 #include "framework/application.h"
 #include "framework/childframe.h"
 #include "framework/dialog.h"
@@ -37,9 +44,14 @@
 #include "framework/view.h"
 #include "shell_support.h"
 #include "task_support.h"
+#include "zelvo/app/commands.h"
 #include "zelvo/app/progressdlg.h"
 #include "zelvo/ephemeris/ephdialog.h"
+#include "zelvo/graphics/elcache.h"
 #include "zelvo/graphics/elplotwindows.h"
+#include "zelvo/graphics/elwindows.h"
+#include "zelvo/graphics/orbitview.h"
+#include "zelvo/graphics/trackview.h"
 #include "zelvo/observations/obsdialogs.h"
 #include "zelvo/observations/platedialogs.h"
 
@@ -246,31 +258,6 @@ TEST(SmallScreens, DialogsTallerThanTheScreenScrollWithinIt) {
     });
 }
 
-// A run that ends while another program has the focus: the progress dialog
-// and the message boxes show without taking the focus (the window asks for
-// attention instead), and the result window that opens leaves the program
-// inactive; while the program has the focus they take it as usual.
-TEST(RunEnd, AWindowShownWhileAnotherProgramHasTheFocusDoesNotTakeIt) {
-    QWidget main;
-    main.resize(400, 300);
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    for (const bool elsewhere : {false, true}) {
-        SCOPED_TRACE(elsewhere ? "another program has the focus" : "the program has the focus");
-        const auto focus = [&] { QApplication::setActiveWindow(elsewhere ? nullptr : &main); };
-        focus();
-        CCalcProgressDlg progress(&main);
-        progress.open(1, 10, 1);
-        EXPECT_EQ(progress.testAttribute(Qt::WA_ShowWithoutActivating), elsewhere);
-        progress.close();
-        focus();
-        QMessageBox box;
-        fw::show_without_taking_focus(&box);
-        EXPECT_EQ(box.testAttribute(Qt::WA_ShowWithoutActivating), elsewhere);
-    }
-    QApplication::setActiveWindow(nullptr);
-}
-
 // A window of another program: a window of the desktop that is none of the
 // program's widgets. While it has the focus the program has none, and a
 // window of the program that activates itself takes the focus from it.
@@ -298,7 +285,265 @@ struct AttentionRequests {
         fw::set_attention_hook([this](QWidget* w) { windows.push_back(w); });
     }
     ~AttentionRequests() { fw::set_attention_hook({}); }
+    bool askedFor(const QWidget* w) const { return std::find(windows.begin(), windows.end(), w) != windows.end(); }
 };
+
+// Counts the user's clicks and keys that reach a widget.
+class InputCount : public QObject {
+public:
+    explicit InputCount(QWidget& w) : widget_(w) { widget_.installEventFilter(this); }
+    ~InputCount() override { widget_.removeEventFilter(this); }
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::KeyPress ||
+            t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+            ++events;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+};
+
+// The visible message box, if any, besides one.
+QMessageBox* shown_box(const QWidget* besides = nullptr) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b != besides && b->isVisible()) return b;
+    return nullptr;
+}
+
+// What a message box looked like while it waited for the user, and what
+// became of the user's input to the program meanwhile.
+struct WaitingBox {
+    bool shown = false;
+    std::string text;
+    // The program's modal window: Qt asks the window system to activate
+    // such a window as it shows, and the window manager grants it.
+    bool modal = true;
+    bool withoutActivating = false;  // shown without taking the focus
+    QWidget* over = nullptr;         // the window it stands over
+    int inputReached = -1;           // the clicks and keys on the program's window that reached it
+    bool closedByWindowManager = false;
+    bool activeOnReturn = false;  // the user, back in the program, meets the box with the focus
+
+    // Looks at box as the user meets it. While another program has the
+    // focus the user clicks and types into probe, a widget of the program's
+    // window main, and asks the window manager to close main, then comes
+    // back to the program.
+    void look(QMessageBox& box, QWidget& main, QWidget& probe) {
+        shown = true;
+        text = box.text().toStdString();
+        modal = box.isModal() || QGuiApplication::modalWindow() == box.windowHandle() ||
+                QApplication::activeModalWidget() == &box;
+        withoutActivating = box.testAttribute(Qt::WA_ShowWithoutActivating);
+        over = box.parentWidget();
+        if (modal) return;
+        InputCount reached(probe);
+        QTest::mouseClick(&probe, Qt::LeftButton);
+        QTest::keyClick(&probe, Qt::Key_Return);
+        inputReached = reached.events;
+        QCloseEvent close;  // the window manager's close of the main window
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::sendEvent(main.windowHandle(), &close);
+        closedByWindowManager = !main.isVisible();
+        main.activateWindow();
+        activeOnReturn = QTest::qWaitForWindowActive(&box, 2000);
+    }
+
+    // What a box shows like while the program has the focus (its modal
+    // window, as ever) and while another program has it.
+    void expectAsTheUserMeetsIt(bool elsewhere, const QWidget& main, const AttentionRequests& attention) const {
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(modal, !elsewhere);
+        EXPECT_EQ(withoutActivating, elsewhere);
+        EXPECT_EQ(attention.askedFor(&main), elsewhere);
+        if (!elsewhere) return;
+        EXPECT_EQ(over, &main);
+        EXPECT_EQ(inputReached, 0);
+        EXPECT_FALSE(closedByWindowManager);
+        EXPECT_TRUE(activeOnReturn);
+    }
+};
+
+// Looks at the first message box that shows (within ten seconds) as the user
+// meets it (WaitingBox::look) and answers it with its OK.
+class BoxWatch {
+public:
+    BoxWatch(QWidget& main, QWidget& probe, WaitingBox& seen) {
+        started_.start();
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this, &main, &probe, &seen] {
+            QMessageBox* box = shown_box();
+            if (box == nullptr) {
+                if (started_.elapsed() > 10000) poll_.stop();
+                return;
+            }
+            poll_.stop();
+            seen.look(*box, main, probe);
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+        poll_.start();
+    }
+
+private:
+    QTimer poll_;
+    QElapsedTimer started_;
+};
+
+// A window shown while another program has the focus: the progress dialog
+// and the message boxes show without taking the focus (the window asks for
+// attention instead); while the program has the focus they take it as usual.
+TEST(RunEnd, AWindowShownWhileAnotherProgramHasTheFocusDoesNotTakeIt) {
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    OtherProgram other;
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "another program has the focus" : "the program has the focus");
+        const auto focus = [&] {
+            if (elsewhere) {
+                other.takeFocus();
+            } else {
+                main.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+            }
+            EXPECT_EQ(fw::focus_elsewhere(), elsewhere);
+        };
+        focus();
+        CCalcProgressDlg progress(&main);
+        progress.open(1, 10, 1);
+        EXPECT_EQ(progress.testAttribute(Qt::WA_ShowWithoutActivating), elsewhere);
+        progress.close();
+        focus();
+        QMessageBox box;
+        fw::show_without_taking_focus(&box);
+        EXPECT_EQ(box.testAttribute(Qt::WA_ShowWithoutActivating), elsewhere);
+    }
+}
+
+// A message box that comes while another program has the focus waits for
+// the user without taking the focus: it is not the program's modal window
+// (the window system would be asked to activate it), it stands over the
+// program's window, which asks for attention, and until it is answered the
+// program's windows take no clicks, keys or close from the window manager;
+// the user, back in the program, meets the box with the focus, and its
+// answer is the caller's. A box that the waiting one opens once the user is
+// back takes input as usual. While the program has the focus the box is its
+// modal window, as ever, and so it is between two windows of the program
+// (one gone, the window system not yet done giving the focus to the next).
+TEST(RunEnd, ABoxWhileAnotherProgramHasTheFocusWaitsWithoutTakingIt) {
+    enum class Focus { Program, Elsewhere, BetweenWindows };
+    const struct {
+        const char* what;
+        Focus focus;
+        fw::Buttons buttons;
+        QMessageBox::StandardButton press;
+        fw::Answer answer;
+    } cases[] = {
+        {"the program has the focus", Focus::Program, fw::Buttons::YesNo, QMessageBox::Yes, fw::Answer::Yes},
+        {"another program has the focus", Focus::Elsewhere, fw::Buttons::YesNo, QMessageBox::No, fw::Answer::No},
+        {"another program has the focus, Retry", Focus::Elsewhere, fw::Buttons::RetryCancel, QMessageBox::Retry,
+         fw::Answer::Retry},
+        {"a dialog of the program has just gone", Focus::BetweenWindows, fw::Buttons::Ok, QMessageBox::Ok,
+         fw::Answer::Ok},
+    };
+    fw::QtMessageService qt;
+    fw::ScopedMessageService useQt{qt};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        main.resize(400, 300);
+        auto* button = new QPushButton(QStringLiteral("Run"), &main);
+        int runs = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++runs; });
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        OtherProgram other;
+        if (c.focus == Focus::Elsewhere) other.takeFocus();
+        if (c.focus == Focus::BetweenWindows) {
+            {
+                QDialog gone(&main);
+                QTimer::singleShot(0, &gone, [&] {
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&gone));
+                    gone.accept();
+                });
+                gone.exec();
+            }
+            ASSERT_EQ(QApplication::activeWindow(), nullptr);
+        }
+        const bool elsewhere = c.focus == Focus::Elsewhere;
+        ASSERT_EQ(fw::focus_elsewhere(), elsewhere);
+        AttentionRequests attention;
+        WaitingBox seen;
+        bool nestedAnswered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox* box = shown_box();
+            if (box == nullptr) return;
+            poll.stop();
+            seen.look(*box, main, *button);
+            EXPECT_EQ(runs, 0);
+            if (elsewhere) {
+                // Back in the program, the box asks a question of its own.
+                QTimer::singleShot(0, [&] {
+                    QMessageBox* nested = shown_box(box);
+                    ASSERT_NE(nested, nullptr);
+                    EXPECT_TRUE(nested->isModal());
+                    QTest::mouseClick(nested->button(QMessageBox::Ok), Qt::LeftButton);
+                });
+                nestedAnswered = fw::message("And one more thing.") == fw::Answer::Ok;
+                EXPECT_TRUE(box->isVisible());
+            }
+            QTest::mouseClick(box->button(c.press), Qt::LeftButton);
+        });
+        poll.start();
+        EXPECT_EQ(fw::message("The work has ended.", c.buttons, fw::Icon::Information), c.answer);
+        seen.expectAsTheUserMeetsIt(elsewhere, main, attention);
+        EXPECT_EQ(nestedAnswered, elsewhere);
+        // Answered, the box holds the program back no longer.
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+// A plate list with its line selected, the plate search's input.
+void open_plate_list(zeltest::Started& s) {
+    s.writeLines("p.plt", {zeltest::obs_line("plate1", "   ")});
+    s.files.answers.push_back(s.path("p.plt"));
+    s.app.OnTasksPlates();
+    s.activeList()->selectRow(0);
+    s.pkg.lib.checks = {{3, 78, 80}};
+    s.boxes.answers = {fw::Answer::Yes};
+}
+
+// The user, in the program's window, sets up the input window of a run.
+fw::ChildFrame* input_window(zeltest::Started& s, const std::function<void(zeltest::Started&)>& setUp) {
+    fw::MainFrame& mf = *s.app.frame();
+    mf.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&mf));
+    setUp(s);
+    return mf.activeChildFrame();
+}
+
+// Tasks|Ephemerides with the set-up accepted as it stands: the run.
+void run_ephemeris(zeltest::Started& s) {
+    s.boxes.answers.push_back(fw::Answer::Yes);
+    s.pkg.lib.conflAnswers.push_back({0, {}});
+    QTimer::singleShot(0, [] {
+        auto* dlg = dynamic_cast<CEphTaskDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->onOK();
+    });
+    s.app.OnTasksEphemerides();
+}
 
 // Every kind of run, started from a window of the program and ended while
 // the user works in another program that took the focus meanwhile (a
@@ -314,15 +559,7 @@ TEST(RunEnd, EveryKindOfRunEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
         std::function<void(zeltest::Started&)> write;  // what the run writes
         const char* opens;                             // the template of the window the run opens
     };
-    // A plate list with its line selected; the head of the search.
-    const auto plates = [](zeltest::Started& s) {
-        s.writeLines("p.plt", {obs_line("plate1", "   ")});
-        s.files.answers.push_back(s.path("p.plt"));
-        s.app.OnTasksPlates();
-        s.activeList()->selectRow(0);
-        s.pkg.lib.checks = {{3, 78, 80}};
-        s.boxes.answers = {fw::Answer::Yes};
-    };
+    // The head of the plate search.
     const auto plateHead = [](zeltest::Started& s) { zeltest::write_text(s.path("plt.hat"), std::string(80, ' ')); };
     const Case cases[] = {
         {"O-C",
@@ -345,21 +582,10 @@ TEST(RunEnd, EveryKindOfRunEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
              zeltest::write_text(s.path("result.id4"), std::string(80, ' ') + std::string(2, '\0'));
          },
          "IndRes"},
-        {"plate search, object list", plates, [](zeltest::Started& s) { s.app.OnPlateObjectList(); }, plateHead,
-         "PlaLT"},
-        {"plate search, plot", plates, [](zeltest::Started& s) { s.app.OnPlatePlot(); }, plateHead, "Pict"},
-        {"ephemeris", [](zeltest::Started& s) { s.openOc({obs_line("E1")}); },
-         [](zeltest::Started& s) {
-             // The set-up accepted as it stands; the run and its window.
-             s.boxes.answers.push_back(fw::Answer::Yes);
-             s.pkg.lib.conflAnswers.push_back({0, {}});
-             QTimer::singleShot(0, [] {
-                 auto* dlg = dynamic_cast<CEphTaskDlg*>(QApplication::activeModalWidget());
-                 ASSERT_NE(dlg, nullptr);
-                 dlg->onOK();
-             });
-             s.app.OnTasksEphemerides();
-         },
+        {"plate search, object list", open_plate_list, [](zeltest::Started& s) { s.app.OnPlateObjectList(); },
+         plateHead, "PlaLT"},
+        {"plate search, plot", open_plate_list, [](zeltest::Started& s) { s.app.OnPlatePlot(); }, plateHead, "Pict"},
+        {"ephemeris", [](zeltest::Started& s) { s.openOc({obs_line("E1")}); }, run_ephemeris,
          [](zeltest::Started& s) {
              zeltest::write_text(s.path("eph.hat"), std::string(2 * 82, ' '));
              zeltest::write_text(s.path("result.ep4"), std::string(80, ' ') + std::string(2, '\0'));
@@ -370,10 +596,7 @@ TEST(RunEnd, EveryKindOfRunEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
         SCOPED_TRACE(c.kind);
         zeltest::Started s;
         fw::MainFrame& mf = *s.app.frame();
-        mf.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
-        c.setUp(s);
-        fw::ChildFrame* input = mf.activeChildFrame();
+        fw::ChildFrame* input = input_window(s, c.setUp);
         ASSERT_NE(input, nullptr);
         ASSERT_TRUE(input->isMaximized());
         // The user turns to another program while the run goes on.
@@ -401,6 +624,204 @@ TEST(RunEnd, EveryKindOfRunEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
         EXPECT_EQ(mf.activeChildFrame(), result);
         EXPECT_EQ(mf.mdiArea()->activeSubWindow(), result);
+    }
+}
+
+// A run that says something in a box at its end (its head file missing, a
+// failure of its driver) while the user works in another program that took
+// the focus meanwhile: the box waits without taking the focus and holds the
+// program back until the user comes back and answers it; the main window
+// asks for attention; then the run ends as it would have.
+TEST(RunEnd, ABoxAtTheEndOfARunWhileAnotherProgramHasTheFocusWaitsForTheUser) {
+    using zeltest::obs_line;
+    struct Case {
+        const char* kind;
+        std::function<void(zeltest::Started&)> setUp;  // the input window, with the program active
+        std::function<void(zeltest::Started&)> run;    // the command that runs
+        const char* says;                              // the start of the box's text
+        const char* opens;                             // the template of the window the run opens; null: none
+    };
+    const Case cases[] = {
+        {"plate search whose head file is missing", open_plate_list,
+         [](zeltest::Started& s) { s.app.OnPlateObjectList(); }, "Warning: header file not found", "PlaLT"},
+        {"ephemeris run that fails in its driver",
+         [](zeltest::Started& s) {
+             s.openOc({obs_line("E1")});
+             s.pkg.lib.progrError = "The ephemeris cannot be computed: the catalogue ends before the object.";
+         },
+         run_ephemeris, "The ephemeris cannot be computed", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        zeltest::Started s;
+        fw::MainFrame& mf = *s.app.frame();
+        fw::ChildFrame* input = input_window(s, c.setUp);
+        ASSERT_NE(input, nullptr);
+        // The user turns to another program while the run goes on; what
+        // the run says from then on comes in real boxes.
+        OtherProgram other;
+        AttentionRequests attention;
+        fw::QtMessageService qt;
+        WaitingBox seen;
+        const BoxWatch watch(mf, *mf.mdiArea()->viewport(), seen);
+        s.pkg.lib.onRun = [&] {
+            other.takeFocus();
+            fw::setMessageService(&qt);
+        };
+        c.run(s);
+        fw::setMessageService(&s.boxes);
+        s.pkg.lib.onRun = {};
+        seen.expectAsTheUserMeetsIt(true, mf, attention);
+        EXPECT_EQ(seen.text.rfind(c.says, 0), 0u) << seen.text;
+        fw::ChildFrame* now = mf.activeChildFrame();
+        ASSERT_NE(now, nullptr);
+        if (c.opens == nullptr) {
+            EXPECT_EQ(now, input);
+        } else {
+            EXPECT_NE(now, input);
+            EXPECT_EQ(now->document()->docTemplate()->docName(), c.opens);
+        }
+    }
+}
+
+// The program through the real library on a working directory of its own
+// whose data directory links to the small data package's files: what the
+// program makes there (the element caches) stays out of the package.
+struct SmallPackageProgram {
+    std::filesystem::path pkg = zeltest::small_package();
+    std::unique_ptr<zeltest::LinkedPackage> linked;
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    ZelvomatLibrary lib;
+    std::unique_ptr<TaskApp> app;
+    // False when the package cannot be built.
+    bool start() {
+        if (pkg.empty()) return false;
+        linked = std::make_unique<zeltest::LinkedPackage>(pkg);
+        app = std::make_unique<TaskApp>(lib, linked->work.dir_slash() + "bin/");
+        return app->initInstance();
+    }
+    fw::MainFrame& frame() { return *app->frame(); }
+};
+
+// The orbit animation reaching the end of the planetary ephemeris file says
+// so in a box: while the program has the focus the box takes it, as ever;
+// while the user works in another program, which took the focus after the
+// animation began, the box waits without taking it (the keys typed for the
+// other program stay there) and the main window asks for attention. Either
+// way the animation stops at the file's end.
+TEST(RunEnd, TheOrbitAnimationReachingTheEndOfThePlanetaryFileTakesNoFocusFromAnotherProgram) {
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "another program has the focus" : "the program has the focus");
+        SmallPackageProgram s;
+        if (!s.start()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
+        fw::MainFrame& mf = s.frame();
+        mf.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
+        const auto settings = elements::ReadCatalogueSettings(s.linked->work.dir_slash() + "setpar");
+        ASSERT_TRUE(settings);
+        const double last = settings->ephemerisLastJd;
+        ASSERT_TRUE(s.app->routeCommand(cmd::kTasksOrbits));
+        auto* view = dynamic_cast<COrbitView*>(mf.activeChildFrame()->view());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(s.boxes.shown.empty());
+        // A week before the file's end, 6 days a tick, forward.
+        view->scene().date = last - 7;
+        view->animation().stepDays = 5;
+        view->onVelocityPlus();
+        view->tick();
+        ASSERT_EQ(view->scene().date, last - 1);
+
+        OtherProgram other;
+        if (elsewhere) other.takeFocus();
+        AttentionRequests attention;
+        fw::QtMessageService qt;
+        const fw::ScopedMessageService useQt{qt};
+        WaitingBox seen;
+        const BoxWatch watch(mf, *view->window(), seen);
+        view->tick();
+        seen.expectAsTheUserMeetsIt(elsewhere, mf, attention);
+        EXPECT_EQ(seen.text.rfind("The date JD ", 0), 0u) << seen.text;
+        EXPECT_NE(seen.text.find("lies outside the planetary ephemeris file"), std::string::npos) << seen.text;
+        EXPECT_EQ(view->scene().date, last);
+        EXPECT_FALSE(view->animation().running);
+        EXPECT_FALSE(view->window()->hasTimer(1));
+    }
+}
+
+// Work that ends without a box while the user works in another program: the
+// element query whose list takes a while (MOID) opens its list window and
+// asks for attention, the track drawn to its end says so in its own status;
+// the focus stays with the other program.
+TEST(RunEnd, AQueryOrATrackEndingWhileAnotherProgramHasTheFocusLeavesItThere) {
+    struct Case {
+        const char* kind;
+        // The work, begun in the program; turnAway is the user's turn to
+        // another program while it goes on.
+        std::function<void(SmallPackageProgram&, const std::function<void()>& turnAway)> work;
+        bool opensWindow;
+    };
+    const Case cases[] = {
+        {"element query with its MOID",
+         [](SmallPackageProgram& s, const std::function<void()>& turnAway) {
+             QTimer::singleShot(0, [] {
+                 auto* dlg = dynamic_cast<CElSelectDlg*>(QApplication::activeModalWidget());
+                 ASSERT_NE(dlg, nullptr);
+                 dlg->functionCombo()->setCurrentIndex(elements::kCodeMoid);
+                 dlg->OnSelchangeFunction();
+                 dlg->objectEdit()->setText(QStringLiteral("earth"));
+                 dlg->edit(elements::kFunction, 2)->setText(QStringLiteral("1.3"));
+                 dlg->onOK();
+             });
+             bool turned = false;
+             fw::set_pump_hook([&] {
+                 if (turned) return;
+                 turned = true;
+                 turnAway();
+             });
+             EXPECT_TRUE(s.app->routeCommand(cmd::kTasksElements));
+             fw::set_pump_hook({});
+             EXPECT_TRUE(turned);
+             ASSERT_NE(s.frame().activeChildFrame(), nullptr);
+             auto* list = dynamic_cast<CElView*>(s.frame().activeChildFrame()->view());
+             ASSERT_NE(list, nullptr);
+             EXPECT_GE(list->list()->count(), 1);
+         },
+         true},
+        {"track drawn to its end",
+         [](SmallPackageProgram& s, const std::function<void()>& turnAway) {
+             ASSERT_TRUE(s.app->routeCommand(cmd::kTasksTracks));
+             fw::ChildFrame* frame = s.frame().activeChildFrame();
+             auto* trace = dynamic_cast<CTraceView*>(frame->view());
+             ASSERT_NE(trace, nullptr);
+             trace->StartTraceDrawing();
+             ASSERT_TRUE(trace->drawingRunning());
+             turnAway();
+             for (int i = 0; i < 100000 && trace->drawingRunning(); ++i) trace->timer(1);
+             EXPECT_FALSE(trace->drawingRunning());
+             EXPECT_EQ(frame->messageText(), "Ready: trace drawing process done");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SmallPackageProgram s;
+        if (!s.start()) FAIL() << "the small data package cannot be built (see package-small/build.log)";
+        fw::MainFrame& mf = s.frame();
+        mf.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
+        OtherProgram other;
+        AttentionRequests attention;
+        c.work(s, [&] { other.takeFocus(); });
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(other.hasFocus());
+        EXPECT_FALSE(mf.isActiveWindow());
+        EXPECT_TRUE(s.boxes.shown.empty()) << s.boxes.shown.front().text;
+        EXPECT_EQ(attention.askedFor(&mf), c.opensWindow);
+        if (c.opensWindow) {
+            ASSERT_NE(mf.activeChildFrame(), nullptr);
+            EXPECT_TRUE(mf.activeChildFrame()->isMaximized());
+        }
     }
 }
 

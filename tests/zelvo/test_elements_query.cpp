@@ -6,11 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "element_fixture.h"
 #include "framework/filedialogs.h"
 #include "framework/messages.h"
 #include "shell_support.h"
+#include "zelvo/graphics/elderived.h"
 #include "zelvo/graphics/elquery.h"
 
 namespace {
@@ -132,7 +135,7 @@ TEST(ElementQuery, OkBuildsTheRows) {
     d.dlg.rows[kNumber] = {"", "5", "5"};
     d.dlg.rows[kName] = {"", "B", "A"};
     d.dlg.rows[kH] = {"", "12", "10"};
-    d.dlg.rows[kG] = {"x", "x", ""};
+    d.dlg.rows[kG] = {"x", "", ""};
     d.dlg.rows[kE] = {"0.1", "", ""};
     d.dlg.rows[kA] = {"", "2.0  ", "3.5e0"};
     ASSERT_TRUE(d.dlg.ok());
@@ -142,9 +145,8 @@ TEST(ElementQuery, OkBuildsTheRows) {
     EXPECT_EQ(r[kNumber].intUpper, 4);
     EXPECT_EQ(r[kName].flags, kLower | kUpper);  // "B" sorts after "A": OR
     EXPECT_EQ(r[kH].flags, kLower | kUpper);
-    EXPECT_EQ(r[kG].flags, kEqual | kLower);
+    EXPECT_EQ(r[kG].flags, kEqual);
     EXPECT_EQ(r[kG].equal, 0.15);  // "x" names the objects without G
-    EXPECT_EQ(r[kG].lower, 0.0);   // but as a bound it is no number
     EXPECT_EQ(r[kA].flags, kLower | kUpper | kJoined);
     EXPECT_EQ(r[kA].lower, 2.0);
     EXPECT_EQ(r[kA].upper, 3.5);
@@ -152,7 +154,7 @@ TEST(ElementQuery, OkBuildsTheRows) {
     EXPECT_TRUE(d.query.active());
     EXPECT_EQ(d.query.QueryText,
               "   ( Num >= 5 AND Num <= 5 )  AND\n   ( Name >= B OR Name <= A )  AND\n   ( H >= 12 OR H <= 10 )  AND\n"
-              "   ( G = x OR G >= x )  AND\n   ( e = 0.1 )  AND\n   ( a >= 2.0 AND a <= 3.5e0 ) ");
+              "   ( G = x )  AND\n   ( e = 0.1 )  AND\n   ( a >= 2.0 AND a <= 3.5e0 ) ");
     EXPECT_TRUE(d.boxes.shown.empty());
 }
 
@@ -161,7 +163,9 @@ TEST(ElementQuery, OkRefusesANumberTooLarge) {
     d.dlg.open();
     d.dlg.rows[kNumber] = {"", "1", "99999999999999999999"};
     EXPECT_FALSE(d.dlg.ok());
-    EXPECT_EQ(d.dlg.focus(), ElementQueryDialogModel::Focus::NumberUpper);
+    EXPECT_EQ(d.dlg.focus(), ElementQueryDialogModel::Focus::Condition);
+    EXPECT_EQ(d.dlg.focusField().row, kNumber);
+    EXPECT_EQ(d.dlg.focusField().column, 2);
     EXPECT_NE(d.lastBox().find("too large"), std::string::npos);
     EXPECT_FALSE(d.query.active());
     EXPECT_FALSE(fs::exists(d.cat.work.path() / "ellast.cfg"));
@@ -169,6 +173,127 @@ TEST(ElementQuery, OkRefusesANumberTooLarge) {
     d.dlg.rows[kNumber] = {"2147483647", "", ""};
     EXPECT_TRUE(d.dlg.ok());
     EXPECT_EQ(d.query.rows[kNumber].intEqual, 2147483646);
+}
+
+// A number field that holds no number ("-", "+", ".", "e", a sign among
+// blanks, letters, a decimal comma, a number beyond a double) is refused
+// with a message naming the field, the focus on it: the query stays as it
+// was and "ellast.cfg" keeps the last query taken. Sound numbers in any of
+// their written forms are taken at their value; a field of blanks is no
+// condition. The same for every number field: H to a, the Function row of a
+// number, the Number row (whole numbers) and the range of NC.
+TEST(ElementQuery, ANumberFieldHoldingNoNumberIsRefusedNamingTheField) {
+    struct Case {
+        int row;
+        int column;  // 0 "=", 1 ">=", 2 "<="
+        const char* typed;
+        const char* field;            // the field as the message names it; null: the text is taken
+        std::optional<double> value;  // taken: the value read; none: no condition
+    };
+    const Case cases[] = {
+        {kH, 2, "-", "H <=", {}},
+        {kH, 2, "+", "H <=", {}},
+        {kH, 2, ".", "H <=", {}},
+        {kH, 2, "e", "H <=", {}},
+        {kH, 2, " - ", "H <=", {}},
+        {kH, 2, "- 5", "H <=", {}},
+        {kH, 2, "\t", "H <=", {}},
+        {kH, 2, "abc", "H <=", {}},
+        {kH, 2, "12abc", "H <=", {}},
+        {kH, 2, "1,5", "H <=", {}},
+        {kH, 2, "5e", "H <=", {}},
+        {kH, 2, "1e999", "H <=", {}},
+        {kH, 2, "-0.5", nullptr, -0.5},
+        {kH, 2, "+3", nullptr, 3.0},
+        {kH, 2, ".5", nullptr, 0.5},
+        {kH, 2, "1e3", nullptr, 1000.0},
+        {kH, 2, "5.", nullptr, 5.0},
+        {kH, 2, " 7", nullptr, 7.0},
+        {kH, 2, "   ", nullptr, std::nullopt},
+        {kH, 2, "", nullptr, std::nullopt},
+        {kG, 1, "x", "G >=", {}},  // "x" names the objects without G only as the equal text
+        {kG, 0, "-", "G =", {}},
+        {kA, 1, "+", "a >=", {}},
+        {kA, 1, "2.5e-1", nullptr, 0.25},
+        {kE, 0, ".", "e =", {}},
+        {kFunction, 0, "-", "Function =", {}},
+        {kFunction, 2, "-1.5e+2", nullptr, -150.0},
+        {kNumber, 0, "-", "Number =", {}},
+        {kNumber, 1, "+", "Number >=", {}},
+        {kNumber, 2, "5.0", "Number <=", {}},
+        {kNumber, 0, " 7", nullptr, 7.0},
+        {kNumber, 0, "+3", nullptr, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(QueryRowLabels[c.row]) + " column " + std::to_string(c.column) + " '" + c.typed + "'");
+        QueryDialog d;
+        d.dlg.open();
+        d.dlg.selectFunction(1);  // a*(1-e): the Function row holds numbers
+        // The last query taken: H <= 0.
+        d.dlg.rows[kH] = {"", "", "0"};
+        ASSERT_TRUE(d.dlg.ok());
+        const fs::path last = d.cat.work.path() / "ellast.cfg";
+        const auto lastBytes = zeltest::read_bytes(last);
+        const std::string lastText = d.query.QueryText;
+
+        std::array<std::string, 3>& row = c.row == kFunction ? d.dlg.function : d.dlg.rows[c.row];
+        row = {};
+        row[static_cast<std::size_t>(c.column)] = c.typed;
+        const bool taken = d.dlg.ok();
+        EXPECT_EQ(taken, c.field == nullptr);
+        if (!taken) {
+            ASSERT_EQ(d.boxes.shown.size(), 1u);
+            const std::string& text = d.boxes.shown[0].text;
+            EXPECT_EQ(text.rfind("The field " + std::string(c.field) + " holds \"", 0), 0u) << text;
+            EXPECT_NE(text.find(std::string("\"") + TrimTrailingBlanks(c.typed) + "\""), std::string::npos) << text;
+            EXPECT_EQ(d.dlg.focus(), ElementQueryDialogModel::Focus::Condition);
+            EXPECT_EQ(d.dlg.focusField().row, c.row);
+            EXPECT_EQ(d.dlg.focusField().column, c.column);
+            EXPECT_EQ(zeltest::read_bytes(last), lastBytes);
+            EXPECT_EQ(d.query.rows[kH].flags, kUpper);
+            EXPECT_EQ(d.query.rows[kH].upper, 0.0);
+            continue;
+        }
+        EXPECT_TRUE(d.boxes.shown.empty()) << d.boxes.shown.front().text;
+        EXPECT_NE(d.query.QueryText, lastText);
+        const QueryRow& r = d.query.rows[c.row];
+        if (!c.value) {
+            EXPECT_EQ(r.flags, 0);
+            continue;
+        }
+        EXPECT_EQ(r.flags, c.column == 0 ? kEqual : c.column == 1 ? kLower : kUpper);
+        if (c.row == kNumber) {
+            // Kept as the position in the catalogue: the number less 1.
+            const std::int64_t v[3] = {r.intEqual, r.intLower, r.intUpper};
+            EXPECT_EQ(v[c.column] + 1, static_cast<std::int64_t>(*c.value));
+        } else {
+            const double v[3] = {r.equal, r.lower, r.upper};
+            EXPECT_EQ(v[c.column], *c.value);
+        }
+    }
+
+    // The range of NC: a whole number of arcseconds a day, 0 when empty.
+    const struct {
+        const char* typed;
+        std::optional<int> range;  // none: refused
+    } ranges[] = {{"-", {}}, {"+", {}}, {"2.5", {}}, {"abc", {}}, {"30", 30}, {" 40 ", 40}, {"", 0}};
+    for (const auto& c : ranges) {
+        SCOPED_TRACE(std::string("range '") + c.typed + "'");
+        QueryDialog d;
+        d.dlg.open();
+        d.dlg.selectFunction(kCodeCommensurability);
+        d.dlg.objectText = "Jupiter";
+        d.dlg.rangeText = c.typed;
+        EXPECT_EQ(d.dlg.ok(), c.range.has_value());
+        if (!c.range) {
+            ASSERT_EQ(d.boxes.shown.size(), 1u);
+            EXPECT_EQ(d.boxes.shown[0].text.rfind("The calculation range holds \"", 0), 0u) << d.boxes.shown[0].text;
+            EXPECT_EQ(d.dlg.focus(), ElementQueryDialogModel::Focus::Range);
+            EXPECT_FALSE(fs::exists(d.cat.work.path() / "ellast.cfg"));
+            continue;
+        }
+        EXPECT_EQ(d.query.NcRange, *c.range);
+    }
 }
 
 TEST(ElementQuery, FixedObject) {

@@ -86,6 +86,7 @@ TEST(ElementWindows, QueryListSortExportAndBackToTheQuery) {
     ZelvomatLibrary lib;
     TaskApp app{lib, linked.work.dir_slash() + "bin/"};
     ASSERT_TRUE(app.initInstance());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.frame()));
 
     // The user lists the objects whose orbits come within 1.3 AU of the
     // Earth's, with their MOID.

@@ -1194,6 +1194,8 @@ TEST(PlotWindows, FromTheElementListThroughTheDialogs) {
     TaskApp app{lib, linked.work.dir_slash() + "bin/"};
     ASSERT_TRUE(app.initInstance());
     fw::MainFrame& mf = *app.frame();
+    // The user works in the program's window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mf));
     ASSERT_TRUE(app.routeCommand(cmd::kTasksTracks));
     fw::ChildFrame* track = mf.activeChildFrame();
     ASSERT_NE(track, nullptr);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -81,6 +82,8 @@ TEST(EphemerisEndToEnd, VestaFromGreenwichStoppedContinuedAndSaved) {
     ZelvomatLibrary lib;
     TaskApp app{lib, work.dir_slash() + "bin/"};
     ASSERT_TRUE(app.initInstance());
+    // The user works in the program's window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.frame()));
     // No "eph.cfg" yet: a new record is made.
     boxes.answers = {fw::Answer::Yes};
 

@@ -1256,6 +1256,8 @@ TEST(EphCommand, RunOpensTheResultWithItsHeader) {
     fw::ScopedMessageService use{boxes};
     TaskApp app{pkg.lib, pkg.work.dir_slash() + "bin/"};
     ASSERT_TRUE(app.initInstance());
+    // The user works in the program's window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.frame()));
     app.setEphemerisResultOpener(&opener);
     ASSERT_TRUE(zelvomat::save_eph_task(EphTaskRecord::defaults()).ok());
     pkg.lib.onRun = [] {
@@ -1296,6 +1298,7 @@ TEST(EphCommand, AFailedRunShowsTheErrorAndOpensNothing) {
         fw::ScopedMessageService use{boxes};
         TaskApp app{pkg.lib, pkg.work.dir_slash() + "bin/"};
         ASSERT_TRUE(app.initInstance());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app.frame()));
         if (!ownWindow) app.setEphemerisResultOpener(&opener);
         int reopened = 0;
         setEphemerisReopenHandler(app.context(), [&] { ++reopened; });

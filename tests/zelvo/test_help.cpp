@@ -501,6 +501,9 @@ TEST(HelpKeys, F1AfterTabOpensThePageOfTheDialogOrPageWithTheFocus) {
         poll->start();
         dlg->doModal();
         EXPECT_EQ(stops, 8);
+        // The help window goes with the dialog: the next dialog opens while
+        // the program has the focus, as the first one did.
+        delete fw::help_window();
     }
     EXPECT_TRUE(boxes.shown.empty());
     delete fw::help_window();

@@ -1,7 +1,6 @@
 #include "zelvo/graphics/elquery.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "framework/messages.h"
 #include "zelvo/app/library.h"
 #include "zelvo/graphics/elderived.h"
+#include "zelvo/graphics/elplot.h"
 #include "zelvomat/io/bytes.h"
 
 namespace zelvo::elements {
@@ -158,25 +158,12 @@ std::int64_t leadingInteger(std::string_view text) {
     return negative ? -v : v;
 }
 
-double leadingDecimal(std::string_view text) {
-    text = skipBlanks(text);
-    double sign = 1;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        if (text.front() == '-') sign = -1;
-        text.remove_prefix(1);
-    }
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return 0;
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large, or too small to tell from zero.
-        const std::string_view t(text.data(), static_cast<std::size_t>(r.ptr - text.data()));
-        const std::size_t e = t.find_first_of("eE");
-        return e != std::string_view::npos && e + 1 < t.size() && t[e + 1] == '-'
-                   ? 0.0
-                   : sign * std::numeric_limits<double>::infinity();
-    }
-    return r.ec == std::errc() ? sign * v : 0.0;
+std::optional<std::int64_t> integerField(std::string_view text) {
+    std::string_view t = skipBlanks(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    const std::size_t digits = std::min(t.find_first_not_of("0123456789"), t.size());
+    if (digits == 0 || !skipBlanks(t.substr(digits)).empty()) return std::nullopt;
+    return leadingInteger(text);
 }
 
 std::string shortPath(const std::string& path) {
@@ -408,6 +395,7 @@ bool ElementQueryDialogModel::takeFixedObject(std::int32_t objects, std::int32_t
 
 bool ElementQueryDialogModel::ok() {
     focus_ = Focus::None;
+    focusField_ = {};
     restore_work_dir(workDir_);
     const auto settings = ReadCatalogueSettings(workDir_ + "setpar");
     if (!settings) {
@@ -444,17 +432,19 @@ bool ElementQueryDialogModel::ok() {
         if (given[2]) row.flags |= kUpper;
         const bool textRow = k == kName || (k == kFunction && functionIndex == kCodeCommensurability);
         if (k == kNumber) {
-            static constexpr Focus kFocus[3] = {Focus::NumberEqual, Focus::NumberLower, Focus::NumberUpper};
             std::int64_t v[3] = {0, 0, 0};
             for (std::size_t j = 0; j < 3; ++j) {
                 if (!given[j]) continue;
-                v[j] = leadingInteger(t[j]);
-                if (v[j] > std::numeric_limits<std::int32_t>::max()) {
+                const std::optional<std::int64_t> n = integerField(t[j]);
+                if (!n) return refuseField(k, j, t[j], "which is no whole number");
+                if (*n > std::numeric_limits<std::int32_t>::max()) {
                     fw::message("The number " + t[j] + " is too large for a catalogue number.", fw::Buttons::Ok,
                                 fw::Icon::Warning);
-                    focus_ = kFocus[j];
+                    focus_ = Focus::Condition;
+                    focusField_ = {k, static_cast<int>(j)};
                     return false;
                 }
+                v[j] = *n;
             }
             row.intEqual = v[0] - 1;
             row.intLower = v[1] - 1;
@@ -467,14 +457,43 @@ bool ElementQueryDialogModel::ok() {
             row.textUpper = t[2].substr(0, keep);
             if (given[1] && given[2] && row.textLower.compare(row.textUpper) <= 0) row.flags |= kJoined;
         } else {
-            row.equal = leadingDecimal(t[0]);
-            if (k == kG && given[0] && (t[0][0] == 'x' || t[0][0] == 'X')) row.equal = kDefaultSlope;
-            row.lower = leadingDecimal(t[1]);
-            row.upper = leadingDecimal(t[2]);
+            double v[3] = {0, 0, 0};
+            for (std::size_t j = 0; j < 3; ++j) {
+                if (!given[j]) continue;
+                // An equal text of G beginning with "x" names the objects
+                // without a G of their own.
+                if (k == kG && j == 0 && (t[0][0] == 'x' || t[0][0] == 'X')) {
+                    v[j] = kDefaultSlope;
+                    continue;
+                }
+                const std::optional<double> d = number_field(t[j]);
+                if (!d)
+                    return refuseField(k, j, t[j], decimalValue(t[j]) ? "which is no number" : "a number too large");
+                v[j] = *d;
+            }
+            row.equal = v[0];
+            row.lower = v[1];
+            row.upper = v[2];
             if (given[1] && given[2] && row.lower <= row.upper) row.flags |= kJoined;
         }
         if (k == kFunction) {
-            q_.NcRange = static_cast<int>(std::clamp<std::int64_t>(leadingInteger(rangeText), -2147483647, 2147483647));
+            // The range is read for NC, whose field it is (0 when empty).
+            std::int64_t range = 0;
+            if (functionIndex == kCodeCommensurability && !trimBoth(rangeText).empty()) {
+                const std::optional<std::int64_t> n = integerField(rangeText);
+                if (!n) {
+                    fw::message("The calculation range holds \"" + trimBoth(rangeText) +
+                                    "\", which is no whole number.\nPlease enter a whole number of arcseconds a "
+                                    "day.",
+                                fw::Buttons::Ok, fw::Icon::Warning);
+                    focus_ = Focus::Range;
+                    return false;
+                }
+                range = *n;
+            } else if (functionIndex != kCodeCommensurability) {
+                range = leadingInteger(rangeText);
+            }
+            q_.NcRange = static_cast<int>(std::clamp<std::int64_t>(range, -2147483647, 2147483647));
             q_.CalendarDateForm = calendar;
         }
         AppendQueryRow(text, t[0], t[1], t[2], QueryRowLabels[k], row.flags);
@@ -484,6 +503,19 @@ bool ElementQueryDialogModel::ok() {
 
     writeLastQuery(workDir_ + "ellast.cfg", rows, functionIndex, function, q_.FixedObjectNumber, q_.FixedObjectName);
     return true;
+}
+
+bool ElementQueryDialogModel::refuseField(int row, std::size_t column, const std::string& typed, const char* why) {
+    static const char* const kRowNames[kRowCount] = {"Number", "Name", "H", "G", "M", "Peri",
+                                                     "Node",   "i",    "e", "n", "a", "Function"};
+    static const char* const kColumns[3] = {"=", ">=", "<="};
+    const std::string field = std::string(kRowNames[row]) + " " + kColumns[column];
+    fw::message("The field " + field + " holds \"" + typed + "\", " + why + ".\nPlease enter a " +
+                    (row == kNumber ? "whole number" : "number") + " there, or empty the field for no condition.",
+                fw::Buttons::Ok, fw::Icon::Warning);
+    focus_ = Focus::Condition;
+    focusField_ = {row, static_cast<int>(column)};
+    return false;
 }
 
 void ElementQueryDialogModel::cancel() { reopen_ = false; }

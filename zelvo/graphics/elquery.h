@@ -139,9 +139,11 @@ extern const char* const PlanetNameTable[9];
 // then digits); 0 when it begins with no number. Saturates far beyond any
 // catalogue number instead of overflowing.
 std::int64_t leadingInteger(std::string_view text);
-// The decimal value a typed text begins with, in the C convention (blanks,
-// sign, digits, point, decimals, exponent); 0 when none.
-double leadingDecimal(std::string_view text);
+// The whole number a field holds: blanks, an optional sign, at least one
+// digit, blanks, and nothing else; none for a field that holds no number
+// ("-", "+", letters, a decimal point, blanks only). Saturates as
+// leadingInteger.
+std::optional<std::int64_t> integerField(std::string_view text);
 
 // A path as the dialog's small label shows it: the whole path up to 32
 // characters, else "..." and its last 32.
@@ -180,8 +182,15 @@ FunctionLayout functionLayout(int code, bool opening);
 
 class ElementQueryDialogModel {
 public:
-    // The controls a refused OK puts the focus on.
-    enum class Focus { None, Object, NumberEqual, NumberLower, NumberUpper };
+    // The control a refused OK puts the focus on: the object field, a field
+    // of the conditions (focusField()), or the calculation range.
+    enum class Focus { None, Object, Condition, Range };
+    // A field of the conditions: its row (kNumber .. kFunction) and its
+    // column (0 "=", 1 ">=", 2 "<=").
+    struct Field {
+        int row = 0;
+        int column = 0;
+    };
 
     ElementQueryDialogModel(ElementQuery& query, Library& lib, std::string workDir, bool& reopenFlag);
 
@@ -198,6 +207,10 @@ public:
     void objectListClicked(bool checked);
     // OK: true when the query was taken; false (with the message shown and
     // focus() telling where the correction belongs) when the dialog stays.
+    // A number field (the Number row, H to a, the Function row of a number,
+    // the range of NC) that holds no number is refused, naming the field;
+    // an empty one is no condition. A refused OK leaves "ellast.cfg" as the
+    // last query taken wrote it.
     bool ok();
     // Cancel: the reopen flag is cleared; the query is not touched.
     void cancel();
@@ -214,17 +227,22 @@ public:
     FunctionLayout layout;
 
     Focus focus() const { return focus_; }
+    Field focusField() const { return focusField_; }
 
 private:
     void applyLayout(int code, bool opening);
     bool readObjectList();
     bool takeFixedObject(std::int32_t objects, std::int32_t numbered);
+    // Shows why the field of row and column holds no value the query can
+    // take and puts the focus there; false.
+    bool refuseField(int row, std::size_t column, const std::string& typed, const char* why);
 
     ElementQuery& q_;
     Library& lib_;
     std::string workDir_;
     bool& reopen_;
     Focus focus_ = Focus::None;
+    Field focusField_;
 };
 
 }  // namespace zelvo::elements

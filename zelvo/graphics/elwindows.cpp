@@ -68,7 +68,8 @@ ElementTaskState& elementState(AppContext& ctx) {
 
 double catalogue_epoch_jd(const std::string& epochText, double settingsEpoch) {
     double jd = 0;
-    if (epochText.size() >= 10) jd = leadingDecimal(std::string_view(epochText).substr(epochText.size() - 10, 9));
+    if (epochText.size() >= 10)
+        jd = decimalValue(std::string_view(epochText).substr(epochText.size() - 10, 9)).value_or(0.0);
     return jd > 0 && std::isfinite(jd) ? jd : settingsEpoch;
 }
 
@@ -288,11 +289,13 @@ void CElSelectDlg::onOK() {
         case Focus::Object:
             target = object_;
             break;
-        case Focus::NumberEqual:
-        case Focus::NumberLower:
-        case Focus::NumberUpper:
-            target = edits_[kNumber][static_cast<std::size_t>(static_cast<int>(model_.focus()) -
-                                                              static_cast<int>(Focus::NumberEqual))];
+        case Focus::Condition: {
+            const ElementQueryDialogModel::Field f = model_.focusField();
+            target = edits_[static_cast<std::size_t>(f.row)][static_cast<std::size_t>(f.column)];
+            break;
+        }
+        case Focus::Range:
+            target = range_;
             break;
         case Focus::None:
             break;
