@@ -135,7 +135,7 @@ TEST(ElementQuery, OkBuildsTheRows) {
     d.dlg.rows[kNumber] = {"", "5", "5"};
     d.dlg.rows[kName] = {"", "B", "A"};
     d.dlg.rows[kH] = {"", "12", "10"};
-    d.dlg.rows[kG] = {"x", "", ""};
+    d.dlg.rows[kG] = {"x", "x", ""};
     d.dlg.rows[kE] = {"0.1", "", ""};
     d.dlg.rows[kA] = {"", "2.0  ", "3.5e0"};
     ASSERT_TRUE(d.dlg.ok());
@@ -145,8 +145,9 @@ TEST(ElementQuery, OkBuildsTheRows) {
     EXPECT_EQ(r[kNumber].intUpper, 4);
     EXPECT_EQ(r[kName].flags, kLower | kUpper);  // "B" sorts after "A": OR
     EXPECT_EQ(r[kH].flags, kLower | kUpper);
-    EXPECT_EQ(r[kG].flags, kEqual);
+    EXPECT_EQ(r[kG].flags, kEqual | kLower);
     EXPECT_EQ(r[kG].equal, 0.15);  // "x" names the objects without G
+    EXPECT_EQ(r[kG].lower, 0.0);   // but as a bound it is 0
     EXPECT_EQ(r[kA].flags, kLower | kUpper | kJoined);
     EXPECT_EQ(r[kA].lower, 2.0);
     EXPECT_EQ(r[kA].upper, 3.5);
@@ -154,7 +155,7 @@ TEST(ElementQuery, OkBuildsTheRows) {
     EXPECT_TRUE(d.query.active());
     EXPECT_EQ(d.query.QueryText,
               "   ( Num >= 5 AND Num <= 5 )  AND\n   ( Name >= B OR Name <= A )  AND\n   ( H >= 12 OR H <= 10 )  AND\n"
-              "   ( G = x )  AND\n   ( e = 0.1 )  AND\n   ( a >= 2.0 AND a <= 3.5e0 ) ");
+              "   ( G = x OR G >= x )  AND\n   ( e = 0.1 )  AND\n   ( a >= 2.0 AND a <= 3.5e0 ) ");
     EXPECT_TRUE(d.boxes.shown.empty());
 }
 
@@ -211,7 +212,9 @@ TEST(ElementQuery, ANumberFieldHoldingNoNumberIsRefusedNamingTheField) {
         {kH, 2, " 7", nullptr, 7.0},
         {kH, 2, "   ", nullptr, std::nullopt},
         {kH, 2, "", nullptr, std::nullopt},
-        {kG, 1, "x", "G >=", {}},  // "x" names the objects without G only as the equal text
+        {kG, 1, "x", nullptr, 0.0},  // "x" stands for a missing G: as a bound it is 0
+        {kG, 2, "xyz", nullptr, 0.0},
+        {kG, 1, "y", "G >=", {}},
         {kG, 0, "-", "G =", {}},
         {kA, 1, "+", "a >=", {}},
         {kA, 1, "2.5e-1", nullptr, 0.25},

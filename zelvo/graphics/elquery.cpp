@@ -460,10 +460,11 @@ bool ElementQueryDialogModel::ok() {
             double v[3] = {0, 0, 0};
             for (std::size_t j = 0; j < 3; ++j) {
                 if (!given[j]) continue;
-                // An equal text of G beginning with "x" names the objects
-                // without a G of their own.
-                if (k == kG && j == 0 && (t[0][0] == 'x' || t[0][0] == 'X')) {
-                    v[j] = kDefaultSlope;
+                // "x" in the G row stands for a missing G: as the equal text
+                // it names the objects without a G of their own (the slope
+                // the list gives them), as a bound it is 0.
+                if (k == kG && (t[j][0] == 'x' || t[j][0] == 'X')) {
+                    v[j] = j == 0 ? kDefaultSlope : 0.0;
                     continue;
                 }
                 const std::optional<double> d = number_field(t[j]);
