@@ -28,9 +28,10 @@ linked to the new package again (when that is whole) and the build
 completed; where .current names the package before it, that one stays in
 place and the new one is left beside it, named; else (.current naming a
 third package, or missing with the new package not whole) the build stops
-and names it, changing nothing. A journal is read only when every name in it is one of the names the
-builder gives (.package.XXXXXX, its .link.XXXXXX.NAME): one that names
-anything else does not read, and the build stops without deleting anything.
+and names it, changing nothing. A journal is read only when every name in
+it is one of the names the builder gives (.package.XXXXXX, its
+.link.XXXXXX.NAME): one that names anything else does not read, and the
+build stops without deleting anything.
 Every failure to write (the journal, the carry, a link) stops the build, which
 is then undone; what cannot be deleted (a folder another user owns) is left
 in place and named, and does not stop this build or a later one.
