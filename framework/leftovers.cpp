@@ -106,6 +106,12 @@ std::string named(const std::string& path, const LeftFile& left) {
                ": a copy of the file's old text that a save kept, which is no longer whole (it holds " +
                std::to_string(left.size) + " of its " + std::to_string(left.length) +
                " bytes).\nThe file is opened as it is, and the copy is left as it is.";
+    if (left.kind == Kind::PartialCopy)
+        return filled(
+            "%L lies beside %F: it bears the mark of a copy that a save of the file was making when it stopped, "
+            "but it (%l) is not the start of the text %F (%f) holds, so it may be a file of your own.\nThe file "
+            "is opened as it is, and %L is left as it is.",
+            path, left.path, file_size_and_time(path), size_and_time(left.size, left.seconds, "written"), {});
     return filled(
         "%L lies beside %F: a text (%l) that a save of the file was writing when it stopped, perhaps only its "
         "start; %F (%f) holds the text it had before.\nThe file is opened as it is, and %L is left as it is.",
@@ -122,7 +128,7 @@ LeftAction on_open(const LeftFile& left, const LeftFacts& facts) {
         case Kind::WholeNewFile:
             return nothing ? LeftAction::Remove : LeftAction::OfferSaved;
         case Kind::PartialCopy:
-            return LeftAction::Remove;
+            return nothing ? LeftAction::Remove : LeftAction::Name;
         case Kind::WholeCopy:
             if (nothing) return LeftAction::Remove;
             return left.saysFinished && facts.fileFinished ? LeftAction::OfferFinished : LeftAction::OfferMixed;
@@ -139,10 +145,9 @@ LeftAction after_save(const LeftFile& left, const LeftFacts& facts) {
     switch (left.kind) {
         case Kind::NewFile:
         case Kind::WholeNewFile:
+        case Kind::PartialCopy:
         case Kind::WholeCopy:
             return nothing ? LeftAction::Remove : LeftAction::Name;
-        case Kind::PartialCopy:
-            return LeftAction::Remove;
         case Kind::DamagedCopy:
             return LeftAction::Name;
         case Kind::Unmarked:
@@ -153,10 +158,12 @@ LeftAction after_save(const LeftFile& left, const LeftFacts& facts) {
 
 LeftFacts facts_of(const std::string& path, const LeftFile& left, const std::vector<std::string>& alsoKept) {
     LeftFacts f;
-    if (left.kind == Kind::PartialCopy || left.kind == Kind::DamagedCopy) return f;
-    // A new file cut short holds nothing of its own when it is the start of
-    // a text kept whole; any other leftover, when it is such a text.
-    const bool start = left.kind == Kind::NewFile;
+    if (left.kind == Kind::DamagedCopy) return f;
+    // A new file or a copy cut short holds nothing of its own when it is the
+    // start of a text kept whole (a copy cut short, of the file's own text:
+    // the file was not yet written); any other leftover, when it is such a
+    // text.
+    const bool start = left.kind == Kind::NewFile || left.kind == Kind::PartialCopy;
     f.heldElsewhere = same_bytes(left.path, path, start);
     for (const std::string& other : alsoKept)
         if (!f.heldElsewhere && other != left.path) f.heldElsewhere = same_bytes(left.path, other, start);

@@ -6,9 +6,9 @@
 // without a question that tells what each file holds, and neither answer
 // loses a whole text that lay on the disk:
 // - what holds nothing that is not elsewhere goes without a word: an empty
-//   new file, a copy cut short (the file was not yet written), a new file
-//   cut short that holds the start of a text kept whole, a leftover that
-//   holds the file's own text;
+//   new file, a copy cut short that holds the start of the file's text (the
+//   file was not yet written), a new file cut short that holds the start of
+//   a text kept whole, a leftover that holds the file's own text;
 // - a whole text is offered: the text of a save beside whose new file was
 //   written whole ("Put the saved text in place?"), the text the file had
 //   before a save in place, which either finished writing the file (the
@@ -18,7 +18,10 @@
 //   such a copy or a file of the user's;
 // - the rest is named and left as it is: a new file not known to be whole
 //   (a text a save was writing when it stopped, perhaps only its start; an
-//   earlier version marked its whole new files so too), a damaged copy.
+//   earlier version marked its whole new files so too), a copy cut short
+//   that is not the start of the file's text (a file of the user's that
+//   bears the mark, copied with its attributes, or the old text's start of
+//   a file changed since), a damaged copy.
 // Yes puts the leftover's text into the file (put_back), keeping what the
 // file held beside it under a free name (NAME.replaced...) that the
 // question names. No, or a leftover named, keeps the leftover as it is, and
@@ -49,7 +52,8 @@ enum class LeftAction {
 // What is known of a leftover besides what files_left_beside read on it.
 struct LeftFacts {
     // Its bytes are the file's text, or another text kept whole on the
-    // disk; for a new file not known to be whole, that text's start.
+    // disk; for a new file not known to be whole or a copy cut short, that
+    // text's start.
     bool heldElsewhere = false;
     // A copy whose mark says what the finished save wrote: the file holds
     // exactly that.

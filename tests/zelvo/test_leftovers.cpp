@@ -326,7 +326,13 @@ TEST(Leftovers, AfterASaveOnlyWhatHoldsNothingOfItsOwnGoes) {
         {"a whole copy of another text", "f.old", other, "copy " + std::to_string(other.size()), false, true, true},
         {"a whole copy of a text kept elsewhere", "f.old", other, "copy " + std::to_string(other.size()), true, false,
          false},
-        {"a copy cut short", "f.old", other.substr(0, 5), "copy", false, false, false},
+        // Of a save stopped before it wrote the file, then saved anew: the
+        // start of a text no longer anywhere, or a file of the user's that
+        // bears the mark.
+        {"a copy cut short of another text", "f.old", other.substr(0, 5), "copy", false, true, true},
+        {"a copy cut short at the start of the text saved", "f.old", saved.substr(0, 5), "copy", false, false, false},
+        {"a copy cut short of a text kept elsewhere", "f.old", other.substr(0, 5), "copy", true, false, false},
+        {"an empty copy cut short", "f.old1", "", "copy", false, false, false},
         {"a damaged copy", "f.old", other.substr(0, 5), "copy 99", true, true, true},
         {"a file of the user's", "f.old", other, "", false, false, true},
     };
@@ -361,6 +367,76 @@ TEST(Leftovers, AfterASaveOnlyWhatHoldsNothingOfItsOwnGoes) {
         fw::settle_leftovers_after_save(file.string(), also);
         EXPECT_EQ(boxes.shown.size(), c.named ? 1u : 0u);
         EXPECT_EQ(fs::exists(left), c.stays);
+    }
+}
+
+// A copy marked as cut short is removed when the file opens only when it is
+// the start of the file's text, as a save that stopped before it wrote the
+// file leaves it; another (a file of the user's copied with its marks, the
+// old text's start of a file changed since) is named once, keeps its bytes
+// and its name, and is a file like any other from then on: the next open
+// and the next save say nothing of it and leave it.
+TEST(Leftovers, ACopyCutShortGoesOnOpenOnlyWhenItIsTheFilesStart) {
+    const std::string text = observations("the file's", 5);
+    const std::string other = observations("yours", 3);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool named;
+    };
+    const Case cases[] = {
+        {"the start of the file's text", text.substr(0, 100), false},
+        {"the file's whole text", text, false},
+        {"empty", "", false},
+        {"a file of the user's", other, true},
+        {"the file's text and more", text + other, true},
+        {"the start of the file's text with one byte changed", "X" + text.substr(1, 99), true},
+    };
+    zelvo::AppContext ctx;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedWorkDir dir;
+        const fs::path file = dir.path() / "obs.oc";
+        const fs::path left = dir.path() / "obs.oc.old";
+        zeltest::write_text(file, text);
+        zeltest::write_text(left, c.bytes);
+        ASSERT_EQ(::setxattr(left.c_str(), "user.zelvo.save", "copy", 4, 0), 0);
+        fw::ScriptedMessageService boxes;
+        fw::ScopedMessageService use(boxes);
+        zelvo::LineListDocument doc(zelvo::LineDocKind::Observations, 1, ctx);
+        ASSERT_TRUE(doc.onOpenDocument(file.string()));
+        EXPECT_EQ(joined(doc.lines), text);
+        ASSERT_EQ(boxes.shown.size(), c.named ? 1u : 0u);
+        EXPECT_EQ(fs::exists(left), c.named);
+        if (!c.named) continue;
+        const std::string& said = boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].buttons, fw::Buttons::Ok);
+        EXPECT_EQ(said.rfind(left.string() + " lies beside " + file.string() +
+                                 ": it bears the mark of a copy that a save of the file was making when it stopped, "
+                                 "but it (" +
+                                 std::to_string(c.bytes.size()) + " bytes, written ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_NE(said.find(") is not the start of the text " + file.string() + " (" + std::to_string(text.size()) +
+                            " bytes, changed "),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(" holds, so it may be a file of your own.\nThe file is opened as it is, and " +
+                            left.string() + " is left as it is."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(read_text(left), c.bytes);
+        EXPECT_EQ(mark_of(left), "(none)");
+        // A file like any other: neither the next save nor the next open
+        // names or removes it.
+        doc.lines.erase(doc.lines.begin());
+        doc.setModified();
+        ASSERT_TRUE(doc.doFileSave());
+        zelvo::LineListDocument again(zelvo::LineDocKind::Observations, 1, ctx);
+        ASSERT_TRUE(again.onOpenDocument(file.string()));
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(read_text(left), c.bytes);
     }
 }
 

@@ -1,8 +1,9 @@
 // What a save of a file that did not end left beside it, as the editor finds
 // it when it opens the file: a whole copy of the old text is offered to be
 // put back, a copy cut short or a new file never renamed is removed without
-// a word (the file itself is whole then), a damaged copy is named, a file of
-// the user's of such a name is left alone. The next save here leaves nothing
+// a word when it holds the start of the file's text (the file itself is
+// whole then), a damaged copy or one that is not the file's start is named,
+// a file of the user's of such a name is left alone. The next save here leaves nothing
 // of a save's beside the file.
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
@@ -153,13 +154,13 @@ void mark(const QString& path, const std::string& value) {
 
 // A copy cut short, a damaged one, a new file not known to be whole or a
 // file of the user's is never put back nor offered; what holds nothing
-// that is not elsewhere goes without a word, a damaged copy or the start of
-// a text whose save did not end is named once and stays, the user's file
-// stays.
+// that is not elsewhere goes without a word, a damaged copy, a copy cut
+// short that is not the file's start or the start of a text whose save did
+// not end is named once and stays, the user's file stays.
 TEST(PadLeftovers, OnlyAWholeTextIsOffered) {
     const std::string text = lines("the file's", 10);
     const std::string older = lines("an older", 10);
-    enum class Named { No, Damaged, Started };
+    enum class Named { No, Damaged, Started, NotStart };
     struct Case {
         const char* what;
         const char* name;
@@ -171,7 +172,10 @@ TEST(PadLeftovers, OnlyAWholeTextIsOffered) {
     const std::string whole = "copy " + std::to_string(older.size());
     const Case cases[] = {
         {"a file of the user's", "obs.txt.old", older, "", Named::No, true},
-        {"a copy cut short", "obs.txt.old", older.substr(0, 100), "copy", Named::No, false},
+        {"a copy cut short at the start of the file's text", "obs.txt.old", text.substr(0, 100), "copy", Named::No,
+         false},
+        // Not the file's start: a file of the user's that bears the mark.
+        {"a copy cut short of another text", "obs.txt.old", older.substr(0, 100), "copy", Named::NotStart, true},
         // Marked "new" alone: a save stopped while writing it, or one of an
         // earlier version, which marked its whole new files so too.
         {"a new file not known to be whole", "obs.txt.new", older, "new", Named::Started, true},
@@ -199,6 +203,14 @@ TEST(PadLeftovers, OnlyAWholeTextIsOffered) {
                           "of its " +
                           std::to_string(older.size()) +
                           " bytes).\nThe file is opened as it is, and the copy is left as it is.");
+        }
+        if (c.named == Named::NotStart) {
+            EXPECT_EQ(pad.boxes.shown[0].text.rfind(left.toStdString() + " lies beside " + path.toStdString() +
+                                                        ": it bears the mark of a copy that a save of the file was "
+                                                        "making when it stopped, but it (100 bytes, written ",
+                                                    0),
+                      0u)
+                << pad.boxes.shown[0].text;
         }
         if (c.named == Named::Started) {
             const std::string& said = pad.boxes.shown[0].text;
