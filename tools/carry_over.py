@@ -13,7 +13,7 @@ What the builder made is recorded in NEW/work/package-files.json: per file
 modification time as the build left it. A file of the package in place is
 
   - the builder's, and left behind, when the last build's record holds it
-    unchanged (same size and time, or same SHA-256);
+    unchanged (same size and SHA-256; its time is not taken for its bytes);
   - the user's version of a builder's file, when the record holds it with
     other bytes: kept in place when this build makes the file as the last one
     did (the user's change applies as it stands), else the new one goes in
@@ -133,12 +133,14 @@ def shown(rel):
 
 
 def same_as_recorded(path, recorded):
-    """The file holds the bytes the record gives (its size and time first)."""
+    """The file holds the bytes the record gives: its size, then its SHA-256.
+    Its time says nothing: a change can keep it (an edit within the file
+    system's tick, a time set back by hand)."""
     try:
         st = os.lstat(path)
         if not stat.S_ISREG(st.st_mode) or st.st_size != recorded.get("size"):
             return False
-        return st.st_mtime_ns == recorded.get("mtime_ns") or sha256(path) == recorded.get("sha256")
+        return sha256(path) == recorded.get("sha256")
     except OSError:
         return False
 

@@ -150,6 +150,13 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
         write(os.path.join(out, "el", "observa1.dat"), text)
         subprocess.run([os.path.join(fake_build, "tools", "obswrite"), os.path.join(out, "el") + "/"], check=True)
 
+    def edit_kept_time(out, rel, data):  # same size, and the time the build left set back on it
+        path = os.path.join(out, rel)
+        st = os.stat(path)
+        check(len(data) == st.st_size, f"{rel}: the edit changes the size")
+        write(path, data)
+        os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
+
     def older_package(out):  # a package of the builder before it kept a record of its files
         build(out)
         os.unlink(os.path.join(out, "work", "package-files.json"))
@@ -221,6 +228,16 @@ tr a-z A-Z < "$1observa1.dat" > "$1observat.dat.new" && mv "$1observat.dat.new" 
          lambda out: (build(out), os.unlink(os.path.join(out, "el", "elitel")),
                       write(os.path.join(out, "el", "elitel", "mine.txt"), b"mine"), build(out)), {"GEN": 2},
          {"el/elitel": b"data 2\n", "el/elitel.user/mine.txt": b"mine"}, ["el/elitel.user/mine.txt: carried over"]),
+        # A change that keeps the size and the time (an edit within the file
+        # system's tick, the time set back by hand) is the user's all the same.
+        ("the builder's files changed with their size and time kept: the user's",
+         lambda out: (build(out), edit_kept_time(out, "work/setpar", b"settings 9\n"),
+                      edit_kept_time(out, "el/observa1.dat", b"list 9\n")), {"GEN": 2},
+         {"work/setpar": b"settings 2\n", "work/setpar.user": b"settings 9\n", "el/observa1.dat": b"list 9\n",
+          "el/observat.dat": b"LIST 9\n"},
+         ["work/setpar: changed since the last build, and this build makes it anew: the new one in place, "
+          "yours kept as work/setpar.user",
+          "el/observa1.dat: changed since the last build, which made it as this one does: yours kept in place"]),
         ("a build that fails leaves the package in place as it was",
          lambda out: (build(out), write(os.path.join(out, "work", "omc.cfg"), b"omc")), {"FAKE_FAIL": 1, "GEN": 2},
          {"work/setpar": b"settings 1\n", "work/omc.cfg": b"omc"}, []),
