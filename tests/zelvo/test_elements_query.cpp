@@ -213,7 +213,10 @@ TEST(ElementQuery, ANumberFieldHoldingNoNumberIsRefusedNamingTheField) {
         {kH, 2, "   ", nullptr, std::nullopt},
         {kH, 2, "", nullptr, std::nullopt},
         {kG, 1, "x", nullptr, 0.0},  // "x" stands for a missing G: as a bound it is 0
-        {kG, 2, "xyz", nullptr, 0.0},
+        {kG, 2, "xyz", "G <=", {}},  // only "x" itself stands for a missing G
+        {kG, 0, "xyz", "G =", {}},
+        {kG, 0, "x1", "G =", {}},
+        {kG, 2, " X ", nullptr, 0.0},
         {kG, 1, "y", "G >=", {}},
         {kG, 0, "-", "G =", {}},
         {kA, 1, "+", "a >=", {}},

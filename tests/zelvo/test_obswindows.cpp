@@ -605,6 +605,10 @@ TEST(SeparationDialog, LimitsAsTyped) {
     EXPECT_TRUE(SeparationModel::isNoUpperLimit("1.0E+26  "));
     EXPECT_FALSE(SeparationModel::isNoLowerLimit("-1.5"));
     EXPECT_FALSE(SeparationModel::isNoLowerLimit("1"));
+    EXPECT_TRUE(SeparationModel::isNoLowerLimit(" -1.0    "));
+    EXPECT_FALSE(SeparationModel::isNoLowerLimit("-1abc"));  // no number, not the -1 of no limit
+    EXPECT_FALSE(SeparationModel::isNoLowerLimit("- 1"));
+    EXPECT_FALSE(SeparationModel::isNoLowerLimit("-"));
     // Another negative lower limit is refused, as the check says.
     m.type(3, "-5       ");
     EXPECT_FALSE(m.ok());

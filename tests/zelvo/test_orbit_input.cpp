@@ -6,14 +6,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 
 #include "framework/filedialogs.h"
 #include "framework/messages.h"
 #include "shell_support.h"
 #include "zelvo/app/tables.h"
 #include "zelvo/ephemeris/orbitinput.h"
+#include "zelvo/observations/obsdialogs.h"
 
 namespace {
 
@@ -159,6 +164,152 @@ TEST(OrbitFields, MovingToAnotherFieldChecksTheEditedOne) {
     EXPECT_TRUE(m.hintVisible);
     EXPECT_EQ(m.hintText, "yyyymmdd.ddddd.../\r\nddddddd.ddddd.../\r\nccccc (zip data)");
     EXPECT_EQ(m.texts[6], pad("91.25204", 18));
+}
+
+// Every number field of the dialogs against what its run reads: where the
+// check takes a text, the run reads the number typed; a text that holds no
+// number (a sign or a point alone, a blank inside, letters, a decimal comma,
+// an exponent alone, a number beyond a double) is refused with a message that
+// names the field, the user's text stays and nothing is stored or run.
+TEST(DialogNumberFields, AFieldIsANumberOnlyWhereTheRunReadsTheSameNumber) {
+    // What a dialog made of a text: the number its run read, or none when it
+    // refused the text (the refusal itself checked inside).
+    using Take = std::function<std::optional<double>(OrbitFixture&, const std::string&)>;
+
+    // The typed orbit (O-C task): the run reads the stored orbit as
+    // blank-separated fields in the order of the task record.
+    const auto typedOrbit = [](int field, const std::string& named) -> Take {
+        return [field, named](OrbitFixture& f, const std::string& text) -> std::optional<double> {
+            OrbitInputModel m = f.model(true, false);
+            m.init();
+            m.setFieldText(field, text);
+            if (!m.onOK()) {
+                EXPECT_EQ(f.errors.shown.size(), 1u);
+                if (!f.errors.shown.empty()) {
+                    EXPECT_EQ(f.errors.shown.back().second, "Change value  of " + named + ".");
+                }
+                EXPECT_EQ(m.failedField, field);
+                EXPECT_EQ(m.fieldTexts[static_cast<std::size_t>(field)], text);
+                EXPECT_FALSE(fs::exists(f.path("eelm.omc")));
+                return std::nullopt;
+            }
+            std::istringstream stored(read_file(f.path("eelm.omc")));
+            std::vector<std::string> words;
+            for (std::string w; stored >> w;) words.push_back(w);
+            const std::string order = f.record.substr(1178, 20);
+            std::vector<int> codes;
+            for (std::size_t i = 0; i < 20; i += 2)
+                if (const int c = std::stoi(order.substr(i, 2)); c != 0) codes.push_back(c);
+            EXPECT_EQ(words.size(), codes.size()) << "the run would read other columns";
+            const int code = orbitFieldCode(field);
+            for (std::size_t i = 0; i < codes.size() && i < words.size(); ++i)
+                if (codes[i] == code) {
+                    // The library's rule set for the field of the file.
+                    std::string word = words[i];
+                    int err = 0, form = 1;
+                    double value = 0;
+                    f.pkg.lib.contreph(15 + code, word.data(), static_cast<int>(word.size()), err, value, form);
+                    EXPECT_EQ(err, 0) << word;
+                    return value;
+                }
+            ADD_FAILURE() << "no column " << code;
+            return std::nullopt;
+        };
+    };
+    // Observatories > Calculation: the run (obscl) reads the fields handed
+    // over; the number it read comes back through the other direction.
+    const Take dxy = [](OrbitFixture& f, const std::string& text) -> std::optional<double> {
+        ParallaxModel m(f.pkg.lib);
+        m.dxyText = text;
+        m.dzText = "0.77873";
+        if (!m.runToLatitude()) {
+            EXPECT_EQ(f.boxes.shown.size(), 1u);
+            if (!f.boxes.shown.empty()) {
+                EXPECT_EQ(f.boxes.shown.back().text, "Wrong field definition. Please enter number in field \"dxy\" ");
+            }
+            EXPECT_EQ(m.focus, "dxy");
+            EXPECT_TRUE(m.latitudeResult.empty());
+            EXPECT_EQ(m.dxyText, text.substr(0, text.find_last_not_of(' ') + 1));
+            return std::nullopt;
+        }
+        ParallaxModel back(f.pkg.lib);
+        back.latitudeText = m.latitudeResult;
+        back.heightText = m.heightResult;
+        EXPECT_TRUE(back.runToParallax());
+        return std::strtod(back.dxyResult.c_str(), nullptr);
+    };
+    const Take latitude = [](OrbitFixture& f, const std::string& text) -> std::optional<double> {
+        ParallaxModel m(f.pkg.lib);
+        m.latitudeText = text;
+        m.heightText = "100";
+        if (!m.runToParallax()) {
+            EXPECT_EQ(f.boxes.shown.size(), 1u);
+            if (!f.boxes.shown.empty()) {
+                EXPECT_EQ(f.boxes.shown.back().text,
+                          "Wrong field definition. Please enter number in field \"Latitude\" ");
+            }
+            EXPECT_EQ(m.focus, "latitude");
+            EXPECT_TRUE(m.dxyResult.empty());
+            return std::nullopt;
+        }
+        ParallaxModel back(f.pkg.lib);
+        back.dxyText = m.dxyResult.substr(0, 8);
+        back.dzText = m.dzResult;
+        EXPECT_TRUE(back.runToLatitude());
+        return std::strtod(back.latitudeResult.c_str(), nullptr);
+    };
+    // The library check of the small dialogs and of the ephemeris set-up
+    // pages (the dialog shows its message naming the field on a refusal):
+    // the run reads the text written back, which must hold the same number.
+    const auto libraryCheck = [](int kind, int width) -> Take {
+        return [kind, width](OrbitFixture& f, const std::string& text) -> std::optional<double> {
+            std::string written;
+            if (check_dialog_field(f.pkg.lib, kind, text, width, &written) != 0) return std::nullopt;
+            const std::string t = written.substr(0, written.find_last_not_of(' ') + 1);
+            char* end = nullptr;
+            const double v = std::strtod(t.c_str(), &end);
+            EXPECT_EQ(end, t.c_str() + t.size()) << "written back \"" << written << "\"";
+            return v;
+        };
+    };
+
+    const struct Dialog {
+        const char* name;
+        Take take;
+        const char* valid;
+        double value;                 // what the run reads of valid
+        double tolerance;             // of the way back through the run (its rounded outputs)
+        std::optional<double> empty;  // an empty field: none when refused
+    } dialogs[] = {
+        {"typed orbit n", typedOrbit(kFieldN, "n"), "0.21429712", 0.21429712, 1e-15, std::nullopt},
+        {"typed orbit M", typedOrbit(kFieldM, "M"), "12.5", 12.5, 1e-13, std::nullopt},
+        {"typed orbit H", typedOrbit(kFieldH, "H"), "-1.5", -1.5, 1e-14, std::nullopt},  // empty: no H column
+        {"Calculation dxy", dxy, "0.62411", 0.62411, 2e-5, 0.0},
+        {"Calculation latitude", latitude, "-31.27", -31.27, 1e-4, 0.0},
+        {"Separation abs(O-C)", libraryCheck(15, 9), "2.5", 2.5, 0, std::nullopt},
+        {"Tolerance", libraryCheck(13, 7), "12.5", 12.5, 0, std::nullopt},
+        {"Magnitude limit", libraryCheck(14, 6), "20.5", 20.5, 0, std::nullopt},
+        {"Ephemeris step", libraryCheck(12, 9), "0.5", 0.5, 0, std::nullopt},
+        {"Observatory longitude", libraryCheck(7, 9), "221.125", 221.125, 0, std::nullopt},
+        {"Observatory height", libraryCheck(11, 9), "-400", -400, 0, std::nullopt},
+    };
+    const char* const noNumbers[] = {"-",   "+",   ".",     "e",   "1 2", "0.2142 9712", "1,5",
+                                     "abc", "xyz", "1e999", "- 5", "-.",  "5e"};
+    for (const Dialog& d : dialogs) {
+        const auto run = [&](const std::string& text, std::optional<double> expected, double tolerance) {
+            SCOPED_TRACE(std::string(d.name) + " '" + text + "'");
+            OrbitFixture f;
+            const std::optional<double> got = d.take(f, text);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << (got ? std::to_string(*got) : "refused");
+            if (got) {
+                EXPECT_NEAR(*got, *expected, tolerance);
+            }
+        };
+        run(d.valid, d.value, d.tolerance);
+        run(std::string(" ") + d.valid + " ", d.value, d.tolerance);
+        if (std::string(d.name) != "typed orbit H") run("", d.empty, 1e-5);
+        for (const char* t : noNumbers) run(t, std::nullopt, 0);
+    }
 }
 
 TEST(SingleOrbit, StandardOrderWritesTenSlotsAndTheRecord) {

@@ -460,10 +460,11 @@ bool ElementQueryDialogModel::ok() {
             double v[3] = {0, 0, 0};
             for (std::size_t j = 0; j < 3; ++j) {
                 if (!given[j]) continue;
-                // "x" in the G row stands for a missing G: as the equal text
-                // it names the objects without a G of their own (the slope
-                // the list gives them), as a bound it is 0.
-                if (k == kG && (t[j][0] == 'x' || t[j][0] == 'X')) {
+                // "x" (or "X") alone in the G row stands for a missing G: as
+                // the equal text it names the objects without a G of their
+                // own (the slope the list gives them), as a bound it is 0.
+                // Another word ("xyz") is no number and is refused.
+                if (k == kG && (trimBoth(t[j]) == "x" || trimBoth(t[j]) == "X")) {
                     v[j] = j == 0 ? kDefaultSlope : 0.0;
                     continue;
                 }

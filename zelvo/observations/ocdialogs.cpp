@@ -320,9 +320,14 @@ void COrbitParamDlg::showModel() {
 SeparationModel::SeparationModel(AppContext& ctx, Library& lib) : ctx_(ctx), lib_(lib) {}
 
 bool SeparationModel::isNoLowerLimit(std::string_view text) {
-    // The configuration's own "no lower limit": -1, however it is written.
+    // The configuration's own "no lower limit": -1, however it is written,
+    // and nothing else ("-1abc" is no number).
     const std::string t = ltrimmed(std::string(text));
-    return !t.empty() && t.front() == '-' && decimalValue(t) == -1.0;
+    const std::size_t end = t.find_last_not_of(' ');
+    if (t.empty() || t.front() != '-' || end == std::string::npos) return false;
+    double v = 0;
+    const auto r = std::from_chars(t.data() + 1, t.data() + end + 1, v);
+    return r.ec == std::errc() && r.ptr == t.data() + end + 1 && v == 1.0;
 }
 
 bool SeparationModel::isNoUpperLimit(std::string_view text) {

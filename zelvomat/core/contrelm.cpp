@@ -181,7 +181,11 @@ OrbitFieldCheck check_orbit_field(int kind, std::string_view text, OrbitForm for
         return fail(column_order_rules(field));
     }
 
-    // Kinds 17-28: the number.
+    // Kinds 17-28: the number. The run reads a stored orbit as blank-separated
+    // fields, so a field with a blank inside would reach it as two fields
+    // ("0.2142 9712" as n = 0.2142 and the next column 9712): it holds no
+    // number.
+    if (field.find(' ') != std::string_view::npos) return fail(CheckError::Format);
     if (!read_decimal(field, r.value)) {
         if (kind == 18 && field == "X") {
             r.value = kDefaultSlopeG;

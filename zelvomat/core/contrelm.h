@@ -28,7 +28,9 @@
 // Numbers. A field is a decimal number with an optional sign and point
 // (char_rl, utils.h), or a mantissa and an exponent joined by the first "D",
 // else "d", "E", "e" (1.5D-3 = 0.0015); mantissa and exponent must each hold
-// a digit. A number that does not fit a double (1E400) is out of range.
+// a digit. A blank inside the field is a format error (an orbit file is read
+// as blank-separated fields, so "1 2" would be two). A number that does not
+// fit a double (1E400) is out of range.
 //
 // Dates (kinds 19 and 21) must lie between 1 000 000 and 100 000 000:
 //  - above 10 000 000 a calendar date YYYYMMDD.dddd (Gregorian, the fraction
