@@ -112,6 +112,19 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
+    // The window a dialog that comes now stands over, when one of the
+    // program's windows holds its input: the innermost dialog that waits,
+    // or a modal window opened since (from it or over it); else the modal
+    // window, if any.
+    static QWidget* holdingWindow() {
+        QWidget* modal = QApplication::activeModalWidget();
+        const InputGuard& g = guard();
+        if (g.waiting_.empty()) return modal;
+        const Waiting& w = g.waiting_.back();
+        if (modal != nullptr && modal != w.modalBefore.data()) return modal;
+        return w.dialog.data() != nullptr ? w.dialog.data() : modal;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (waiting_.empty()) return false;
@@ -127,8 +140,10 @@ protected:
         const bool activation = event->type() == QEvent::WindowActivate;
         if (!activation && !is_input(*event)) return false;
         if (takesInput(watched, w)) return false;
-        if (activation || event->type() == QEvent::MouseButtonPress) {
-            // The user turned to the program: the dialog comes to the front
+        if (activation || event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::NonClientAreaMouseButtonPress || event->type() == QEvent::Close) {
+            // The user turned to the program (or asked the window manager
+            // to close one of its windows): the dialog comes to the front
             // with the focus, as a modal dialog would.
             QTimer::singleShot(0, dialog, [d = QPointer<QDialog>(dialog)] {
                 if (d.isNull() || !d->isVisible()) return;
@@ -202,10 +217,60 @@ void show_without_taking_focus(QWidget* window) {
 
 QWidget* dialog_parent() {
     if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* holding = InputGuard::holdingWindow()) return holding;
     return program_window(nullptr);
 }
 
+namespace {
+
+// A dialog that comes while a window of the program holds the input (a
+// modal dialog, a file dialog, a box that waits) belongs to that window for
+// as long as it is up: it stands over it, and the window's modality leaves
+// it open to input. Its own parent is given back when it is done, and when
+// the window it stands over goes first.
+class OverHoldingWindow {
+public:
+    explicit OverHoldingWindow(QDialog& dialog) : dialog_(dialog), own_(dialog.parentWidget()) {
+        QWidget* holding = InputGuard::holdingWindow();
+        if (holding == nullptr || holding == &dialog || part_of(&dialog, holding) || part_of(holding, &dialog)) return;
+        flags_ = dialog.windowFlags();
+        moved_ = true;
+        dialog.setParent(holding, flags_);
+        gone_ = QObject::connect(holding, &QObject::destroyed, &dialog, [this] {
+            // Emitted before the window's children go: the dialog stays, on
+            // its own parent, and stays up if it was.
+            const bool shown = dialog_.isVisible();
+            giveBack();
+            if (shown) dialog_.show();
+        });
+    }
+    ~OverHoldingWindow() {
+        QObject::disconnect(gone_);
+        if (!alive_.isNull()) giveBack();
+    }
+    OverHoldingWindow(const OverHoldingWindow&) = delete;
+    OverHoldingWindow& operator=(const OverHoldingWindow&) = delete;
+
+private:
+    void giveBack() {
+        if (!moved_) return;
+        moved_ = false;
+        dialog_.setParent(own_.data(), flags_);
+    }
+
+    QDialog& dialog_;
+    QPointer<QDialog> alive_{&dialog_};
+    QPointer<QWidget> own_;
+    Qt::WindowFlags flags_;
+    bool moved_ = false;
+    QMetaObject::Connection gone_;
+};
+
+}  // namespace
+
 int exec_modal(QDialog& dialog) {
+    const QPointer<QDialog> alive(&dialog);
+    const OverHoldingWindow over(dialog);
     show_without_taking_focus(&dialog);
     if (!dialog.testAttribute(Qt::WA_ShowWithoutActivating)) return dialog.exec();
     // Shown as the program's modal window, the dialog would be activated by
@@ -214,7 +279,6 @@ int exec_modal(QDialog& dialog) {
     const Qt::WindowModality modality = dialog.windowModality();
     dialog.setWindowModality(Qt::NonModal);
     dialog.setResult(0);
-    const QPointer<QDialog> alive(&dialog);
     QEventLoop loop;
     QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     QObject::connect(&dialog, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -487,8 +487,7 @@ void MainFrame::rebuildPaneWidgets() {
         } else {
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
-            const int w = label->fontMetrics().horizontalAdvance(QString(panes_.widthChars(id), QLatin1Char(' ')));
-            label->setFixedWidth(w + 6);
+            fitPane(*label, id);
             bar->addPermanentWidget(label);
         }
         paneLabels_.emplace_back(id, label);
@@ -528,8 +527,23 @@ void MainFrame::updateCommandUI() {
         const std::string text = ui.enabled && ui.text ? *ui.text : std::string();
         panes_.setText(id, text);
         const QString q = QString::fromStdString(text);
-        if (label->text() != q) label->setText(q);
+        if (label->text() == q) continue;
+        label->setText(q);
+        fitPane(*label, id);
     }
+}
+
+void MainFrame::fitPane(QLabel& label, int id) const {
+    // As wide as its string, and wider for a text that needs more (a count
+    // of tens of millions of lines): the whole text shows, never its start.
+    const int own = label.fontMetrics().horizontalAdvance(QString(panes_.widthChars(id), QLatin1Char(' '))) + 6;
+    // (A label's size hint is at least its minimum width: the width of a
+    // longer text shown before.)
+    const int before = label.minimumWidth();
+    label.setMinimumWidth(0);
+    const int width = label.text().isEmpty() ? own : std::max(own, label.sizeHint().width());
+    label.setMinimumWidth(before);
+    if (label.width() != width || before != width) label.setFixedWidth(width);
 }
 
 void MainFrame::updateMenuUI() {

@@ -159,6 +159,9 @@ private:
     void buildMenu(QMenu* into, const std::vector<MenuItem>& items);
     QAction* commandAction(int id, const QString& text);
     void rebuildPaneWidgets();
+    // A pane as wide as its string resource, or as its text where that is
+    // wider.
+    void fitPane(QLabel& label, int id) const;
     void applyAccelerators();
     void fillWindowList();
     void chooseMoreWindows();

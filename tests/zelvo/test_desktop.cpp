@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -395,6 +396,23 @@ private:
     QElapsedTimer started_;
 };
 
+// The program's main window with a button that counts the user's clicks.
+struct ProgramWindow {
+    QWidget main;
+    QPushButton* button = new QPushButton(QStringLiteral("Run"), &main);
+    int runs = 0;
+    ProgramWindow() {
+        main.resize(400, 300);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++runs; });
+    }
+    // Shown, the active window.
+    bool showActive() {
+        main.show();
+        main.activateWindow();
+        return QTest::qWaitForWindowActive(&main);
+    }
+};
+
 // A window shown while another program has the focus: the progress dialog
 // and the message boxes show without taking the focus (the window asks for
 // attention instead); while the program has the focus they take it as usual.
@@ -457,14 +475,11 @@ TEST(RunEnd, ABoxWhileAnotherProgramHasTheFocusWaitsWithoutTakingIt) {
     fw::ScopedMessageService useQt{qt};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget main;
-        main.resize(400, 300);
-        auto* button = new QPushButton(QStringLiteral("Run"), &main);
-        int runs = 0;
-        QObject::connect(button, &QPushButton::clicked, [&] { ++runs; });
-        main.show();
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        ProgramWindow program;
+        ASSERT_TRUE(program.showActive());
+        QWidget& main = program.main;
+        QPushButton* button = program.button;
+        int& runs = program.runs;
         OtherProgram other;
         if (c.focus == Focus::Elsewhere) other.takeFocus();
         if (c.focus == Focus::BetweenWindows) {
@@ -511,6 +526,167 @@ TEST(RunEnd, ABoxWhileAnotherProgramHasTheFocusWaitsWithoutTakingIt) {
         // Answered, the box holds the program back no longer.
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(runs, 1);
+    }
+}
+
+// Runs step every few milliseconds, within whatever loop runs then, until
+// it says it is done or seconds have passed.
+void poll_until(const std::function<bool()>& step, int seconds = 5) {
+    QElapsedTimer started;
+    started.start();
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step, started, seconds] {
+        if (!step() && started.elapsed() < 1000 * seconds) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+// The visible window of a kind that is not one of besides.
+template <class W>
+W* shown(std::initializer_list<const QWidget*> besides = {}) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<W*>(w);
+            t != nullptr && t->isVisible() && std::find(besides.begin(), besides.end(), t) == besides.end())
+            return t;
+    return nullptr;
+}
+
+// A box that comes while a modal window of the program is open (one of its
+// dialogs, a file dialog, another box, or a box that waits for the user
+// who works in another program) belongs to that window: it stands over it
+// and is the one that takes input, whether the program has the focus or
+// another program has it. The window under it takes no keys until the box
+// is answered, by Return, by a click on its OK or by the window manager's
+// close, the user (back in the program) meets the box with the focus, and
+// after the answer the window under it and then the main window take input
+// again. (Input goes through the window system, which holds back what a
+// modal window blocks.)
+TEST(RunEnd, ABoxOverAModalWindowOfTheProgramBelongsToItAndIsAnswered) {
+    enum class Under { Dialog, FileDialog, Box, WaitingBox };
+    enum class Answer { Return, Click, WindowManagerClose };
+    struct Case {
+        const char* what;
+        Under under;
+    };
+    const Case kinds[] = {{"a dialog", Under::Dialog},
+                          {"a file dialog", Under::FileDialog},
+                          {"another box", Under::Box},
+                          {"a box that waits", Under::WaitingBox}};
+    fw::QtMessageService qt;
+    fw::ScopedMessageService useQt{qt};
+    for (const Case& c : kinds) {
+        for (const bool elsewhere : {false, true}) {
+            if (c.under == Under::WaitingBox && !elsewhere) continue;  // a box waits only then
+            for (const Answer answer : {Answer::Return, Answer::Click, Answer::WindowManagerClose}) {
+                SCOPED_TRACE(std::string(c.what) + (elsewhere ? ", another program has the focus" : "") +
+                             (answer == Answer::Return  ? ", Return"
+                              : answer == Answer::Click ? ", a click"
+                                                        : ", closed by the window manager"));
+                ProgramWindow program;
+                ASSERT_TRUE(program.showActive());
+                OtherProgram other;
+                if (c.under == Under::WaitingBox) other.takeFocus();
+
+                // What was seen while the box waited, and what became of it.
+                QPointer<QWidget> under;
+                bool boxShown = false, standsOver = false, underHeld = false, activeOnReturn = false;
+                bool boxAnswered = false, underClosedByKey = false;
+                fw::Answer boxAnswer = fw::Answer::Cancel;
+
+                // Once the window under it is up: the user turns to another
+                // program (or not), and the box comes.
+                poll_until([&] {
+                    QWidget* modal =
+                        c.under == Under::WaitingBox ? shown<QMessageBox>() : QApplication::activeModalWidget();
+                    if (modal == nullptr || !modal->isVisible()) return false;
+                    under = modal;
+                    // (The offscreen platform activates every window that
+                    // shows: the user turns away again.)
+                    if (elsewhere) other.takeFocus();
+                    EXPECT_EQ(fw::focus_elsewhere(), elsewhere);
+                    QTimer::singleShot(0, [&] {
+                        poll_until([&] {
+                            QMessageBox* box = shown<QMessageBox>({under.data()});
+                            if (box == nullptr) return false;
+                            boxShown = true;
+                            standsOver = box->parentWidget() == under && box->windowHandle() != nullptr &&
+                                         box->windowHandle()->transientParent() == under->windowHandle();
+                            // Escape to the window under it does nothing.
+                            QTest::keyClick(under->windowHandle(), Qt::Key_Escape);
+                            underHeld = under->isVisible() && box->isVisible();
+                            if (elsewhere) {
+                                program.main.activateWindow();
+                                activeOnReturn = QTest::qWaitForWindowActive(box, 2000);
+                            }
+                            QAbstractButton* ok = box->button(QMessageBox::Ok);
+                            if (answer == Answer::Return) {
+                                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                            } else if (answer == Answer::Click) {
+                                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                                                  ok->mapTo(box, ok->rect().center()));
+                            } else {
+                                QCloseEvent close;
+                                QSpontaneKeyEvent::setSpontaneous(&close);
+                                QApplication::sendEvent(box->windowHandle(), &close);
+                            }
+                            QTest::qWait(20);
+                            boxAnswered = !box->isVisible();
+                            if (!boxAnswered) box->done(QMessageBox::Ok);  // so that the test goes on
+                            return true;
+                        });
+                        boxAnswer = fw::message("The date JD 2473500.5 lies outside the planetary ephemeris file.");
+                        // Answered, the box gives the input back to the
+                        // window under it: Escape closes that.
+                        QTimer::singleShot(0, [&] {
+                            if (under.isNull()) return;
+                            QTest::keyClick(under->windowHandle(), Qt::Key_Escape);
+                            QTest::qWait(20);
+                            underClosedByKey = !under->isVisible();
+                            if (!underClosedByKey) {
+                                if (auto* d = qobject_cast<QDialog*>(under.data())) d->reject();
+                            }
+                        });
+                    });
+                    return true;
+                });
+                switch (c.under) {
+                    case Under::Dialog: {
+                        QDialog dialog(&program.main);
+                        dialog.setWindowTitle(QStringLiteral("Input Data"));
+                        fw::exec_modal(dialog);
+                        break;
+                    }
+                    case Under::FileDialog: {
+                        QFileDialog dialog(&program.main);
+                        dialog.setOption(QFileDialog::DontUseNativeDialog);
+                        dialog.setAcceptMode(QFileDialog::AcceptSave);
+                        dialog.exec();
+                        break;
+                    }
+                    case Under::Box:
+                    case Under::WaitingBox:
+                        fw::message("The orbit is drawn.");
+                        break;
+                }
+                EXPECT_TRUE(boxShown);
+                EXPECT_TRUE(standsOver);
+                EXPECT_TRUE(underHeld);
+                EXPECT_EQ(activeOnReturn, elsewhere);
+                EXPECT_TRUE(boxAnswered);
+                EXPECT_EQ(boxAnswer, fw::Answer::Ok);
+                EXPECT_TRUE(underClosedByKey);
+                // Nothing of the program's is left open, and its main window
+                // takes input.
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                EXPECT_EQ(shown<QMessageBox>(), nullptr);
+                EXPECT_EQ(shown<QDialog>(), nullptr);
+                QTest::mouseClick(program.main.windowHandle(), Qt::LeftButton, {}, program.button->geometry().center());
+                EXPECT_EQ(program.runs, 1);
+            }
+        }
     }
 }
 

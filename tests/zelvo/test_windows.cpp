@@ -611,6 +611,43 @@ TEST(DocumentWindows, AnotherWindowTakingTheFocusChangesNothing) {
     }
 }
 
+// A pane shows its whole text: as wide as its string (22 blanks for the
+// "Num " pane) while the text fits, wider for a count of tens of millions of
+// lines, and back to its own width for a short text.
+TEST(DocumentWindows, APaneShowsItsWholeText) {
+    class CountApp : public WindowsApp {
+    public:
+        std::string count;
+        bool initInstance() override {
+            onUpdateId(fw::ids::kIndicatorCaps, [this](fw::CommandUI& ui) { ui.setText("Num " + count); });
+            return WindowsApp::initInstance();
+        }
+    };
+    zeltest::ScopedWorkDir dir;
+    CountApp app;
+    ASSERT_TRUE(app.initInstance());
+    fw::MainFrame& mf = *app.mainFrame();
+    ASSERT_TRUE(mf.setIndicators({fw::ids::kSeparator, fw::ids::kIndicatorCaps}));
+    auto* pane = mf.findChild<QLabel*>(QStringLiteral("pane%1").arg(fw::ids::kIndicatorCaps));
+    ASSERT_NE(pane, nullptr);
+    const QFontMetrics fm = pane->fontMetrics();
+    const int own = fm.horizontalAdvance(QString(22, QLatin1Char(' '))) + 6;
+    for (const char* count : {"7", "20971520", "4294967295", "36"}) {
+        SCOPED_TRACE(count);
+        app.count = count;
+        app.runIdle();
+        const QString text = QStringLiteral("Num ") + QString::fromLatin1(count);
+        ASSERT_EQ(mf.paneText(fw::ids::kIndicatorCaps), text);
+        // The text, after the frame and the label's indent of half an "x".
+        const int needs = fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char('x')) / 2;
+        EXPECT_GE(pane->contentsRect().width(), needs);
+        // No wider than the text needs, with room for the frame and a few
+        // pixels, and never narrower than its string.
+        EXPECT_LE(pane->width(), std::max(own, needs + 12));
+        EXPECT_GE(pane->width(), own);
+    }
+}
+
 // ---- Help, message boxes, paged dialogs ------------------------------------------------------------
 
 TEST(HelpWindow, ComesToTheFrontOfTheDialogThatAskedAndOutlivesIt) {
