@@ -18,6 +18,13 @@ std::function<void(QWidget*)>& attention_hook() {
     return h;
 }
 
+// True while a dialog that waits moves from one parent to another: the hide
+// that comes with the move does not end it.
+bool& dialog_moving() {
+    static bool moving = false;
+    return moving;
+}
+
 // The program's window that the user would come back to: the first visible
 // main window, neither a dialog nor minimised; null while the program starts
 // (its first windows take the focus).
@@ -133,7 +140,7 @@ protected:
         if (dialog == nullptr) return false;
         // Hidden by other means than its buttons, the dialog is done, as
         // QDialog::exec ends then.
-        if (watched == dialog && event->type() == QEvent::Hide && !event->spontaneous()) {
+        if (watched == dialog && event->type() == QEvent::Hide && !event->spontaneous() && !dialog_moving()) {
             w.loop->quit();
             return false;
         }
@@ -217,7 +224,6 @@ void show_without_taking_focus(QWidget* window) {
 
 QWidget* dialog_parent() {
     if (QWidget* active = QApplication::activeWindow()) return active;
-    if (QWidget* holding = InputGuard::holdingWindow()) return holding;
     return program_window(nullptr);
 }
 
@@ -227,43 +233,55 @@ namespace {
 // modal dialog, a file dialog, a box that waits) belongs to that window for
 // as long as it is up: it stands over it, and the window's modality leaves
 // it open to input. Its own parent is given back when it is done, and when
-// the window it stands over goes first.
-class OverHoldingWindow {
+// the window it stands over hides or goes first (a window hides before it
+// deletes the windows it owns): the dialog then stays up on its own.
+class OverHoldingWindow final : public QObject {
 public:
     explicit OverHoldingWindow(QDialog& dialog) : dialog_(dialog), own_(dialog.parentWidget()) {
         QWidget* holding = InputGuard::holdingWindow();
         if (holding == nullptr || holding == &dialog || part_of(&dialog, holding) || part_of(holding, &dialog)) return;
         flags_ = dialog.windowFlags();
+        holding_ = holding;
         moved_ = true;
         dialog.setParent(holding, flags_);
-        gone_ = QObject::connect(holding, &QObject::destroyed, &dialog, [this] {
-            // Emitted before the window's children go: the dialog stays, on
-            // its own parent, and stays up if it was.
-            const bool shown = dialog_.isVisible();
-            giveBack();
-            if (shown) dialog_.show();
-        });
+        holding->installEventFilter(this);
     }
-    ~OverHoldingWindow() {
-        QObject::disconnect(gone_);
+    ~OverHoldingWindow() override {
         if (!alive_.isNull()) giveBack();
     }
     OverHoldingWindow(const OverHoldingWindow&) = delete;
     OverHoldingWindow& operator=(const OverHoldingWindow&) = delete;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == holding_.data() && event->type() == QEvent::Hide && !event->spontaneous() && !alive_.isNull()) {
+            const bool shown = dialog_.isVisible();
+            giveBack();
+            if (shown) {
+                dialog_moving() = true;
+                dialog_.show();
+                dialog_moving() = false;
+            }
+        }
+        return false;
+    }
+
 private:
     void giveBack() {
         if (!moved_) return;
         moved_ = false;
+        if (!holding_.isNull()) holding_->removeEventFilter(this);
+        dialog_moving() = true;
         dialog_.setParent(own_.data(), flags_);
+        dialog_moving() = false;
     }
 
     QDialog& dialog_;
     QPointer<QDialog> alive_{&dialog_};
     QPointer<QWidget> own_;
+    QPointer<QWidget> holding_;
     Qt::WindowFlags flags_;
     bool moved_ = false;
-    QMetaObject::Connection gone_;
 };
 
 }  // namespace

@@ -68,6 +68,13 @@ QWidget* dialog_parent();
 // caller waits for comes from the dialog only. A window of the program that
 // the user activates meanwhile hands the focus on to the dialog. A modal
 // dialog that the dialog itself opens takes input as usual.
+//
+// A dialog that comes while a window of the program holds the input (a
+// modal dialog, a file dialog, another box, a dialog that waits) stands
+// over that window until it is done, as its child: the window's modality
+// leaves it open to input, and the window takes none until the dialog is
+// done. Should that window hide or go first, the dialog stays up over its
+// own parent.
 int exec_modal(QDialog& dialog);
 
 }  // namespace fw

@@ -690,6 +690,36 @@ TEST(RunEnd, ABoxOverAModalWindowOfTheProgramBelongsToItAndIsAnswered) {
     }
 }
 
+// The window a box stands over can go while the box waits (a dialog
+// deleted by the program): the box stays up on its own window and is
+// answered as ever.
+TEST(RunEnd, ABoxOutlivesTheModalWindowItStandsOver) {
+    fw::QtMessageService qt;
+    fw::ScopedMessageService useQt{qt};
+    ProgramWindow program;
+    ASSERT_TRUE(program.showActive());
+    auto* dialog = new QDialog(&program.main);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    OtherProgram other;
+    other.takeFocus();
+    bool outlived = false;
+    poll_until([&] {
+        QMessageBox* box = shown<QMessageBox>();
+        if (box == nullptr) return false;
+        EXPECT_EQ(box->parentWidget(), dialog);
+        delete dialog;
+        outlived = box->isVisible() && box->parentWidget() == &program.main;
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        return true;
+    });
+    EXPECT_EQ(fw::message("The date lies outside the planetary ephemeris file."), fw::Answer::Ok);
+    EXPECT_TRUE(outlived);
+    EXPECT_EQ(shown<QMessageBox>(), nullptr);
+    QTest::mouseClick(program.main.windowHandle(), Qt::LeftButton, {}, program.button->geometry().center());
+    EXPECT_EQ(program.runs, 1);
+}
+
 // A plate list with its line selected, the plate search's input.
 void open_plate_list(zeltest::Started& s) {
     s.writeLines("p.plt", {zeltest::obs_line("plate1", "   ")});
