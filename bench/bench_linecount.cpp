@@ -1,7 +1,9 @@
 // Counting the lines of a file before a window builds them: the pass over
 // the bytes that decides whether a file fits the memory (fw::count_lines),
-// over 64 MiB of catalogue lines, short lines and empty ones, beside a count
-// of LF alone through memchr, the speed such a pass is held to.
+// and the same pass that also finds the longest line (fw::measure_lines,
+// for the editor), over 64 MiB of catalogue lines, short lines, empty ones
+// and one line without an end, beside a count of LF alone through memchr,
+// the speed such a pass is held to.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -24,6 +26,7 @@ const std::string& text(int shape) {
     static const std::string observations = text_of(std::string(80, 'o') + "\r\n");
     static const std::string shortLines = text_of("123456789\n");
     static const std::string empty = text_of("\n");
+    static const std::string oneLine = text_of("x");
     switch (shape) {
         case 0:
             return catalogue;
@@ -31,12 +34,15 @@ const std::string& text(int shape) {
             return observations;
         case 2:
             return shortLines;
-        default:
+        case 3:
             return empty;
+        default:
+            return oneLine;
     }
 }
 
-const char* const kShapes[] = {"catalogue lines", "observations (CR LF)", "lines of 10 bytes", "empty lines"};
+const char* const kShapes[] = {"catalogue lines", "observations (CR LF)", "lines of 10 bytes", "empty lines",
+                               "one line"};
 
 // The count of a window of the editor or a list (CR LF, LF, a lone CR:
 // second argument 0), or of the platform's line document (LF alone: 1).
@@ -47,7 +53,16 @@ void BM_CountLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(t.size()));
     state.SetLabel(std::string(kShapes[state.range(0)]) + (state.range(1) == 0 ? "" : ", LF alone"));
 }
-BENCHMARK(BM_CountLines)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountLines)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The count and the longest line of a window of the editor.
+void BM_MeasureLines(benchmark::State& state) {
+    const std::string& t = text(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(fw::measure_lines(t, fw::LineEnds::Any));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(t.size()));
+    state.SetLabel(kShapes[state.range(0)]);
+}
+BENCHMARK(BM_MeasureLines)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // LF counted by memchr, one call for each line.
 void BM_MemchrLf(benchmark::State& state) {
@@ -65,6 +80,6 @@ void BM_MemchrLf(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(t.size()));
     state.SetLabel(kShapes[state.range(0)]);
 }
-BENCHMARK(BM_MemchrLf)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemchrLf)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

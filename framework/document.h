@@ -133,8 +133,8 @@ std::vector<std::string> split_lines(const std::string& text);
 // keeps an item of 40 bytes for each row, so about 104 bytes a line; and
 // about 4 bytes for each byte of the file at the peak of a save (the lines
 // held, and the bytes of the file made again as they grow while the file is
-// read or saved). Each has a share of at least 256 MiB, and a file of at
-// most 4 GiB.
+// read or saved). Each has a share of the memory's room (256 MiB where the
+// memory is not known), and a file of at most 4 GiB.
 FileLimit document_file_limit(const Memory& memory);
 FileLimit line_document_limit(const Memory& memory);
 inline FileLimit document_file_limit() { return document_file_limit(usable_memory()); }

@@ -3,6 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -49,6 +53,33 @@ std::optional<std::uint64_t> group_limit_in(const std::string& path) {
         value = value * 10 + digit;
     }
     return value;
+}
+
+// A size that a group's memory.stat states ("inactive_file 1234"), in
+// bytes; 0 when it does not.
+std::uint64_t stat_size(const std::string& stat, std::string_view key) {
+    for (const std::string_view line : split_at(stat, '\n')) {
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != ' ') continue;
+        std::uint64_t value = 0;
+        for (const char c : line.substr(key.size() + 1)) {
+            if (c < '0' || c > '9' || value > UINT64_MAX / 10 - 9) return 0;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return value;
+    }
+    return 0;
+}
+
+// What a group holds: its charge less the file cache it drops first (as
+// the kernel reclaims it before it runs out), which counts all its
+// processes and the groups below it; 0 when the group does not say.
+std::uint64_t group_taken(const std::string& dir, bool unified) {
+    const std::optional<std::uint64_t> charge =
+        group_limit_in(dir + (unified ? "/memory.current" : "/memory.usage_in_bytes"));
+    if (!charge) return 0;
+    const ReadResult stat = read_file(dir + "/memory.stat", std::size_t{1} << 16);
+    const std::uint64_t cache = stat ? stat_size(stat.bytes, unified ? "inactive_file" : "total_inactive_file") : 0;
+    return *charge > cache ? *charge - cache : 0;
 }
 
 // A field of /proc/self/mountinfo, whose spaces, tabs, newlines and
@@ -130,9 +161,14 @@ std::optional<GroupLimit> control_group_limit(const std::string& root) {
     if (!groups) return std::nullopt;
     const std::vector<GroupMount> mounts = group_mounts(root);
     std::optional<GroupLimit> limit;
-    const auto take = [&limit](const std::string& file, const std::string& group) {
-        const std::optional<std::uint64_t> l = group_limit_in(file);
-        if (l && (!limit || *l < limit->bytes)) limit = GroupLimit{*l, group.empty() ? "/" : group};
+    // The group of least room: its limit less what it holds.
+    const auto free = [](const GroupLimit& g) { return g.bytes - std::min(g.bytes, g.taken); };
+    const auto take = [&limit, &free](const std::string& dir, bool unified, const std::string& group) {
+        const std::optional<std::uint64_t> l =
+            group_limit_in(dir + (unified ? "/memory.max" : "/memory.limit_in_bytes"));
+        if (!l) return;
+        const GroupLimit g{*l, group.empty() ? "/" : group, group_taken(dir, unified)};
+        if (!limit || free(g) < free(*limit)) limit = g;
     };
     for (const std::string_view line : split_at(groups.bytes, '\n')) {
         // "0::/path" (the unified hierarchy) or "N:memory,...:/path".
@@ -146,7 +182,6 @@ std::optional<GroupLimit> control_group_limit(const std::string& root) {
         std::string group(line.substr(second + 1));
         if (group.empty() || group.front() != '/') continue;
         while (group.size() > 1 && group.back() == '/') group.pop_back();
-        const char* file = unified ? "/memory.max" : "/memory.limit_in_bytes";
         for (const GroupMount& m : mounts) {
             if (m.unified != unified) continue;
             const std::optional<std::string> rest = below(group, m.root);
@@ -154,13 +189,13 @@ std::optional<GroupLimit> control_group_limit(const std::string& root) {
             if (!rest) {
                 // A group outside what is mounted (another namespace's):
                 // the mount's own group still holds the process.
-                take(under_root(root, m.point) + file, m.root);
+                take(under_root(root, m.point), unified, m.root);
                 continue;
             }
             // The group, then each group that encloses it, up to the mount.
             std::string path = *rest;
             for (;;) {
-                take(under_root(root, m.point) + path + file, base + path);
+                take(under_root(root, m.point) + path, unified, base + path);
                 if (path.empty()) break;
                 path.erase(path.rfind('/'));
             }
@@ -171,8 +206,10 @@ std::optional<GroupLimit> control_group_limit(const std::string& root) {
 
 namespace {
 
-std::string gigabytes(std::uint64_t bytes) {
-    // Tenths of a gigabyte, written without the locale's decimal sign.
+// A memory's size: tenths of a gigabyte, written without the locale's
+// decimal sign, or below a gigabyte whole megabytes.
+std::string memory_size(std::uint64_t bytes) {
+    if (bytes < 999500000) return std::to_string((bytes + 500000) / 1000000) + " MB";
     const std::uint64_t tenths = (bytes + 50000000) / 100000000;
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
@@ -189,24 +226,26 @@ std::string with_commas(std::uint64_t n) {
 std::string Memory::name() const {
     switch (source) {
         case Source::ProcessLimit:
-            return "the process's memory limit (" + gigabytes(bytes) + ")";
+            return "the process's memory limit (" + memory_size(bytes) + ")";
         case Source::ControlGroup:
-            return "the memory limit of the control group " + group + " (" + gigabytes(bytes) + ")";
+            return "the memory limit of the control group " + group + " (" + memory_size(bytes) + ")";
         case Source::Computer:
             break;
     }
-    return "this computer's memory (" + gigabytes(bytes) + ")";
+    return "this computer's memory (" + memory_size(bytes) + ")";
 }
 
 std::uint64_t Memory::room() const {
-    const std::uint64_t keep = std::max(kProgramMemory, taken);
+    const std::uint64_t keep =
+        taken == 0 ? kProgramMemory : std::max(taken, std::min(kProgramMemory, taken + kProgramGrowth));
     return bytes > keep ? bytes - keep : 0;
 }
 
 Memory smallest_memory(std::uint64_t computer, const std::optional<ProcessLimit>& process,
-                       const std::optional<GroupLimit>& group) {
+                       const std::optional<GroupLimit>& group, std::uint64_t resident) {
     Memory m;
     m.bytes = computer;
+    m.taken = resident;
     const auto less_room = [&m](const Memory& other) { return m.bytes == 0 || other.room() < m.room(); };
     if (process) {
         Memory p;
@@ -218,6 +257,8 @@ Memory smallest_memory(std::uint64_t computer, const std::optional<ProcessLimit>
     if (group) {
         Memory g;
         g.bytes = group->bytes;
+        // A group holds at least the process.
+        g.taken = std::max(group->taken, resident);
         g.source = Memory::Source::ControlGroup;
         g.group = group->group;
         if (less_room(g)) m = g;
@@ -250,6 +291,7 @@ Memory usable_memory() {
     // room binds.
     std::optional<ProcessLimit> process;
     const ReadResult status = read_file("/proc/self/status", std::size_t{1} << 16);
+    const std::uint64_t resident = status ? status_size(status.bytes, "VmRSS") : 0;
     for (const auto& [resource, key] : {std::pair{RLIMIT_AS, "VmSize"}, std::pair{RLIMIT_DATA, "VmData"}}) {
         rlimit r{};
         if (::getrlimit(resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
@@ -262,13 +304,31 @@ Memory usable_memory() {
         };
         if (!process || room(l) < room(*process)) process = l;
     }
-    return smallest_memory(computer, process, control_group_limit());
+    return smallest_memory(computer, process, control_group_limit(), resident);
 }
 
 // ---- Counting lines ------------------------------------------------------------------
 
-std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
-    if (ends == LineEnds::None || bytes.empty()) return 0;
+namespace {
+
+using Bytes = unsigned char __attribute__((vector_size(16)));
+
+// A bit for each lane of all ones.
+unsigned lane_bits(Bytes lanes) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+#else
+    unsigned bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(lanes[i] >> 7) << i;
+    return bits;
+#endif
+}
+
+// The lines, and with longest the longest line: the bytes between two
+// line ends, or the start or the end of the text.
+template <bool kLongest>
+LineMeasure scan_lines(std::string_view bytes, LineEnds ends) {
+    if (ends == LineEnds::None || bytes.empty()) return {0, kLongest ? bytes.size() : 0};
     const bool any = ends == LineEnds::Any;
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
@@ -276,7 +336,6 @@ std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
     // LF + CR - (CR LF). Sixteen bytes at a time: a comparison gives a lane
     // of all ones (255, or -1) for a match, which taken off a lane of a
     // counter adds one; the lanes count up to 255 blocks, then are summed.
-    using Bytes = unsigned char __attribute__((vector_size(16)));
     const auto load = [](const char* at) {
         Bytes v;
         std::memcpy(&v, at, sizeof v);
@@ -286,6 +345,17 @@ std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
         std::uint64_t s = 0;
         for (int i = 0; i < 16; ++i) s += lanes[i];
         return s;
+    };
+    // The longest line: each LF and each CR ends the bytes of a line (a CR
+    // before an LF, of LF alone too, as its reader drops it), so the
+    // longest is the most bytes between two of these. A block of sixteen
+    // holds none longer than 14 between its own, so once one of 16 is
+    // found only the first and the last of each block count.
+    std::uint64_t longest = 0;
+    std::size_t start = 0;  // the first byte of the line
+    const auto endAt = [&](std::size_t at) {
+        longest = std::max<std::uint64_t>(longest, at - start);
+        start = at + 1;
     };
     std::uint64_t lf = 0, cr = 0, crlf = 0;
     std::size_t at = 0;
@@ -297,10 +367,24 @@ std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
             const Bytes here = load(p + at);
             const auto isLf = (Bytes)(here == '\n');
             lfs -= isLf;
+            Bytes isCr = {}, isPair = {};
+            if (any || kLongest) {
+                isCr = (Bytes)(here == '\r');
+                isPair = isCr & (Bytes)(load(p + at + 1) == '\n');
+            }
             if (any) {
-                const auto isCr = (Bytes)(here == '\r');
                 crs -= isCr;
-                pairs -= isCr & (Bytes)(load(p + at + 1) == '\n');
+                pairs -= isPair;
+            }
+            if constexpr (kLongest) {
+                unsigned bits = lane_bits(isLf | (any ? isCr : isPair));
+                if (bits == 0) continue;
+                if (longest < 16) {
+                    for (; bits != 0; bits &= bits - 1) endAt(at + static_cast<std::size_t>(__builtin_ctz(bits)));
+                    continue;
+                }
+                endAt(at + static_cast<std::size_t>(__builtin_ctz(bits)));
+                start = at + static_cast<std::size_t>(31 - __builtin_clz(bits)) + 1;
             }
         }
         lf += sum(lfs);
@@ -308,38 +392,70 @@ std::uint64_t count_lines(std::string_view bytes, LineEnds ends) {
         crlf += sum(pairs);
     }
     for (; at < n; ++at) {
-        lf += p[at] == '\n';
-        if (any && p[at] == '\r') {
+        const bool isLf = p[at] == '\n', isCr = p[at] == '\r';
+        const bool pair = isCr && at + 1 < n && p[at + 1] == '\n';
+        lf += isLf;
+        if (any && isCr) {
             ++cr;
-            crlf += at + 1 < n && p[at + 1] == '\n';
+            crlf += pair;
         }
+        if (kLongest && (isLf || (isCr && (any || pair)))) endAt(at);
     }
+    if (kLongest) longest = std::max<std::uint64_t>(longest, n - start);
     const std::uint64_t lineEnds = any ? lf + cr - crlf : lf;
     const char last = bytes.back();
     const bool ended = last == '\n' || (any && last == '\r');
-    return lineEnds + (ended ? 0 : 1);
+    return {lineEnds + (ended ? 0 : 1), longest};
 }
+
+}  // namespace
+
+std::uint64_t count_lines(std::string_view bytes, LineEnds ends) { return scan_lines<false>(bytes, ends).lines; }
+
+LineMeasure measure_lines(std::string_view bytes, LineEnds ends) { return scan_lines<true>(bytes, ends); }
 
 // ---- Limits --------------------------------------------------------------------------
 
-bool FileLimit::fits(std::uint64_t fileBytes, std::uint64_t lines) const {
-    if (fileBytes > bytes) return false;
-    const std::uint64_t forBytes = fileBytes * cost.perByte;
-    return forBytes <= share && (cost.perLine == 0 || lines <= (share - forBytes) / cost.perLine);
+namespace {
+
+// What is left of share once a file's bytes are taken; nothing when they
+// take more.
+std::optional<std::uint64_t> left_of(std::uint64_t share, std::uint64_t items, std::uint64_t each) {
+    if (each != 0 && items > share / each) return std::nullopt;
+    return share - items * each;
+}
+
+}  // namespace
+
+bool FileLimit::fits(std::uint64_t fileBytes, std::uint64_t lines, std::uint64_t longest) const {
+    if (fileBytes > bytes || (cost.longestLine != 0 && longest > cost.longestLine)) return false;
+    std::optional<std::uint64_t> left = left_of(share, fileBytes, cost.perByte);
+    if (left) left = left_of(*left, longest, cost.perLongestByte);
+    return left && left_of(*left, lines, cost.perLine);
 }
 
 std::string FileLimit::refusal() const {
-    std::string s = "It holds more than " + std::to_string(bytes / 1000000) + " MB, the largest file that ";
+    std::string s = "It holds more than " +
+                    (bytes < 1000000 ? with_commas(bytes) + " bytes" : std::to_string(bytes / 1000000) + " MB") +
+                    ", the largest file that ";
     if (floored || ceilinged) return s + "is opened here.";
     return s + memory.name() + " can hold here.";
 }
 
-std::string FileLimit::refusal(std::uint64_t fileBytes, std::uint64_t lines) const {
-    if (fileBytes > bytes || cost.perLine == 0) return refusal();
-    const std::uint64_t most = (share - fileBytes * cost.perByte) / cost.perLine;
-    std::string s = "It holds " + with_commas(lines) + " lines, more than the " + with_commas(most) + " that ";
-    s += floored ? std::string("are opened here") : memory.name() + " can hold here";
-    return s + " in a file of its size.";
+std::string FileLimit::refusal(std::uint64_t fileBytes, std::uint64_t lines, std::uint64_t longest) const {
+    if (fileBytes > bytes) return refusal();
+    const std::string line = "It holds a line of " + with_commas(longest) + " characters";
+    if (cost.longestLine != 0 && longest > cost.longestLine)
+        return line + "; the longest line opened here has " + with_commas(cost.longestLine) + ".";
+    const std::string where = floored ? std::string("are opened here") : memory.name() + " can hold here";
+    const std::uint64_t left = left_of(share, fileBytes, cost.perByte).value_or(0);
+    if (cost.perLongestByte != 0 && !left_of(left, longest, cost.perLongestByte))
+        return line + ", more than the " + with_commas(left / cost.perLongestByte) + " that " + where +
+               " in a file of its size.";
+    if (cost.perLine == 0) return refusal();
+    const std::uint64_t most = left_of(left, longest, cost.perLongestByte).value_or(0) / cost.perLine;
+    return "It holds " + with_commas(lines) + " lines, more than the " + with_commas(most) + " that " + where +
+           " in a file of its size.";
 }
 
 FileLimit memory_file_limit(const Memory& memory, const FileCost& cost, std::uint64_t floor, std::size_t ceiling) {
@@ -347,9 +463,10 @@ FileLimit memory_file_limit(const Memory& memory, const FileCost& cost, std::uin
     l.memory = memory;
     l.cost = cost;
     l.cost.perByte = std::max<std::uint64_t>(cost.perByte, 1);
-    const std::uint64_t share = memory.room();
-    l.floored = share < floor;
-    l.share = std::max(share, floor);
+    // A known memory is never granted more than it leaves, however little
+    // that is: the floor stands for a memory that is not known.
+    l.floored = memory.bytes == 0;
+    l.share = l.floored ? floor : memory.room();
     const std::uint64_t largest = l.share / l.cost.perByte;
     l.ceilinged = largest > ceiling;
     l.bytes = l.ceilinged ? ceiling : static_cast<std::size_t>(largest);
@@ -362,8 +479,12 @@ ReadResult read_file(const std::string& path, const FileLimit& limit) {
     if (r.fault == ReadFault::TooLarge) {
         why = limit.refusal();
     } else if (r) {
-        const std::uint64_t lines = count_lines(r.bytes, limit.cost.ends);
-        if (!limit.fits(r.bytes.size(), lines)) why = limit.refusal(r.bytes.size(), lines);
+        // The longest line measured only where it costs: the count alone is
+        // faster.
+        const LineMeasure m = limit.cost.perLongestByte != 0 || limit.cost.longestLine != 0
+                                  ? measure_lines(r.bytes, limit.cost.ends)
+                                  : LineMeasure{count_lines(r.bytes, limit.cost.ends), 0};
+        if (!limit.fits(r.bytes.size(), m.lines, m.longest)) why = limit.refusal(r.bytes.size(), m.lines, m.longest);
     }
     if (!why.empty()) {
         r = ReadResult{};

@@ -190,7 +190,7 @@ std::optional<FileStamp> file_stamp(const QString& path) {
 }
 
 fw::FileLimit text_file_limit(const fw::Memory& memory) {
-    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any};
+    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any, 40, std::uint64_t{256} << 10};
     constexpr std::uint64_t kFloor = std::uint64_t{384} << 20;
     constexpr std::size_t kCeiling = std::size_t{1} << 30;
     return fw::memory_file_limit(memory, kCost, kFloor, kCeiling);

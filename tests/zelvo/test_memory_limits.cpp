@@ -23,6 +23,7 @@
 #include "framework/memlimit.h"
 #include "memory_support.h"
 #include "zelvo/app/context.h"
+#include "zelvo/graphics/elquery.h"
 #include "zelvo/observations/linedoc.h"
 #include "zelvomat/support.h"
 
@@ -175,6 +176,42 @@ TEST(ControlGroupLimits, TheSmallestOfTheOwnGroupAndEveryGroupAroundIt) {
           {v2 + "/a/b/memory.max", "18446744073709551616\n"},
           {v2 + "/a/memory.max", "2147483648\n"}},
          fw::GroupLimit{2 * GiB, "/a"}},
+        {"v2: what each group holds (its charge less its inactive file cache): the group of least room is the "
+         "parent of the larger limit that holds more",
+         {{"proc/self/cgroup", "0::/a/b\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/a/b/memory.max", "536870912\n"},
+          {v2 + "/a/b/memory.current", "104857600\n"},
+          {v2 + "/a/b/memory.stat", "anon 62914560\nfile 41943040\ninactive_file 20971520\n"},
+          {v2 + "/a/memory.max", "1073741824\n"},
+          {v2 + "/a/memory.current", "996147200\n"},
+          {v2 + "/a/memory.stat", "anon 891289600\nactive_file 0\ninactive_file 104857600\n"}},
+         fw::GroupLimit{GiB, "/a", 850 * MiB}},
+        {"v2: the same parent holding less: the own group, less its cache",
+         {{"proc/self/cgroup", "0::/a/b\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/a/b/memory.max", "536870912\n"},
+          {v2 + "/a/b/memory.current", "104857600\n"},
+          {v2 + "/a/b/memory.stat", "file 41943040\ninactive_file 20971520\n"},
+          {v2 + "/a/memory.max", "1073741824\n"},
+          {v2 + "/a/memory.current", "209715200\n"}},
+         fw::GroupLimit{512 * MiB, "/a/b", 80 * MiB}},
+        {"v1: the usage less the inactive file cache of the group and those below it",
+         {{"proc/self/cgroup", "11:memory:/zt\n"},
+          {"proc/self/mountinfo", kHybridMounts},
+          {v1 + "/zt/memory.limit_in_bytes", "125829120\n"},
+          {v1 + "/zt/memory.usage_in_bytes", "52428800\n"},
+          {v1 + "/zt/memory.stat", "cache 20971520\ninactive_file 1048576\ntotal_inactive_file 10485760\n"}},
+         fw::GroupLimit{120 * MiB, "/zt", 40 * MiB}},
+        {"a charge that is no number, or a cache larger than the charge: nothing known held",
+         {{"proc/self/cgroup", "0::/a/b\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/a/b/memory.max", "536870912\n"},
+          {v2 + "/a/b/memory.current", "lots\n"},
+          {v2 + "/a/memory.max", "1073741824\n"},
+          {v2 + "/a/memory.current", "1048576\n"},
+          {v2 + "/a/memory.stat", "inactive_file 2097152\n"}},
+         fw::GroupLimit{512 * MiB, "/a/b", 0}},
         {"lines of the group table that are damaged are passed over",
          {{"proc/self/cgroup", "garbage\n4:memory\n0::relative/path\n0::/a\n"},
           {"proc/self/mountinfo", kUnifiedMounts + "short line\n1 2 3 - cgroup2\n"},
@@ -193,6 +230,7 @@ TEST(ControlGroupLimits, TheSmallestOfTheOwnGroupAndEveryGroupAroundIt) {
         if (!limit) continue;
         EXPECT_EQ(limit->bytes, t.limit->bytes);
         EXPECT_EQ(limit->group, t.limit->group);
+        EXPECT_EQ(limit->taken, t.limit->taken);
     }
 }
 
@@ -250,7 +288,7 @@ TEST(MemoryLimits, TheLeastRoomSetsTheMemoryAndTheRefusalNamesIt) {
          GiB,
          872415232,
          "the memory limit of the control group /a (1.1 GB)"},
-        {"nothing known", 0, {}, {}, Source::Computer, 0, 0, "this computer's memory (0.0 GB)"},
+        {"nothing known", 0, {}, {}, Source::Computer, 0, 0, "this computer's memory (0 MB)"},
         {"a limit below what the program takes besides: no room",
          8 * GB,
          fw::ProcessLimit{100 * MiB, 0},
@@ -258,7 +296,7 @@ TEST(MemoryLimits, TheLeastRoomSetsTheMemoryAndTheRefusalNamesIt) {
          Source::ProcessLimit,
          100 * MiB,
          0,
-         "the process's memory limit (0.1 GB)"},
+         "the process's memory limit (105 MB)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,6 +305,96 @@ TEST(MemoryLimits, TheLeastRoomSetsTheMemoryAndTheRefusalNamesIt) {
         EXPECT_EQ(m.bytes, c.bytes);
         EXPECT_EQ(m.room(), c.room);
         EXPECT_EQ(m.name(), c.name);
+    }
+}
+
+// What the program keeps of a memory besides a file: what is held now and
+// 48 MiB it takes yet (its windows), together at most 192 MiB unless more
+// is held already; 192 MiB where what is held is not known. A group that
+// does not say what it holds holds at least the process; the computer's
+// memory holds the process.
+TEST(MemoryLimits, TheProgramKeepsWhatIsHeldAndWhatItTakesYet) {
+    struct Case {
+        const char* what;
+        std::uint64_t computer;
+        std::optional<fw::ProcessLimit> process;
+        std::optional<fw::GroupLimit> group;
+        std::uint64_t resident;
+        Source source;
+        std::uint64_t taken, room;
+    };
+    const Case cases[] = {
+        {"a group of 120 MiB holding 30 MiB: 42 MiB of room",
+         24 * GiB,
+         {},
+         fw::GroupLimit{120 * MiB, "/zt", 30 * MiB},
+         20 * MiB,
+         Source::ControlGroup,
+         30 * MiB,
+         42 * MiB},
+        {"a group of 120 MiB that does not say what it holds: the process's 28 MiB",
+         24 * GiB,
+         {},
+         fw::GroupLimit{120 * MiB, "/zt"},
+         28 * MiB,
+         Source::ControlGroup,
+         28 * MiB,
+         44 * MiB},
+        {"a group of 200 MiB holding 150 MiB: kept at most 192 MiB",
+         24 * GiB,
+         {},
+         fw::GroupLimit{200 * MiB, "/zt", 150 * MiB},
+         20 * MiB,
+         Source::ControlGroup,
+         150 * MiB,
+         8 * MiB},
+        {"a group holding more than 192 MiB: all it holds kept",
+         24 * GiB,
+         {},
+         fw::GroupLimit{GiB, "/zt", 300 * MiB},
+         20 * MiB,
+         Source::ControlGroup,
+         300 * MiB,
+         724 * MiB},
+        {"a group holding more than its limit leaves: no room",
+         24 * GiB,
+         {},
+         fw::GroupLimit{120 * MiB, "/zt", 100 * MiB},
+         20 * MiB,
+         Source::ControlGroup,
+         100 * MiB,
+         0},
+        {"a group whose process is not known either: 192 MiB kept",
+         24 * GiB,
+         {},
+         fw::GroupLimit{GiB, "/zt"},
+         0,
+         Source::ControlGroup,
+         0,
+         832 * MiB},
+        {"the computer's memory: the process's resident memory",
+         8 * GiB,
+         {},
+         {},
+         30 * MiB,
+         Source::Computer,
+         30 * MiB,
+         8 * GiB - 78 * MiB},
+        {"a limit of the address space of which 250 MiB is taken",
+         24 * GiB,
+         fw::ProcessLimit{300 * MiB, 250 * MiB},
+         {},
+         30 * MiB,
+         Source::ProcessLimit,
+         250 * MiB,
+         50 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fw::Memory m = fw::smallest_memory(c.computer, c.process, c.group, c.resident);
+        EXPECT_EQ(m.source, c.source);
+        EXPECT_EQ(m.taken, c.taken);
+        EXPECT_EQ(m.room(), c.room);
     }
 }
 
@@ -281,6 +409,24 @@ std::uint64_t lines_by_hand(const std::string& text, bool lfOnly) {
     }
     const bool ended = !text.empty() && (text.back() == '\n' || (!lfOnly && text.back() == '\r'));
     return ends + (!text.empty() && !ended ? 1 : 0);
+}
+
+// The longest line the readers make, a byte at a time: Any ends a line at
+// CR LF, LF or a lone CR; LF alone at LF, dropping a CR before it.
+std::uint64_t longest_by_hand(const std::string& text, bool lfOnly) {
+    std::uint64_t longest = 0, length = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        const bool ends = text[i] == '\n' || (text[i] == '\r' && (!lfOnly || pair));
+        if (!ends) {
+            ++length;
+            continue;
+        }
+        longest = std::max(longest, length);
+        length = 0;
+        if (pair) ++i;
+    }
+    return std::max(longest, length);
 }
 
 TEST(LineCount, LinesAreCountedAsTheReadersMakeThem) {
@@ -316,6 +462,12 @@ TEST(LineCount, LinesAreCountedAsTheReadersMakeThem) {
         EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::Any), c.any);
         EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::LfOnly), c.lfOnly);
         EXPECT_EQ(fw::count_lines(c.text, fw::LineEnds::None), 0u);
+        const fw::LineMeasure any = fw::measure_lines(c.text, fw::LineEnds::Any);
+        const fw::LineMeasure lf = fw::measure_lines(c.text, fw::LineEnds::LfOnly);
+        EXPECT_EQ(any.lines, c.any);
+        EXPECT_EQ(lf.lines, c.lfOnly);
+        EXPECT_EQ(any.longest, longest_by_hand(c.text, false));
+        EXPECT_EQ(lf.longest, longest_by_hand(c.text, true));
     }
 
     // Texts of every length around the blocks, of line ends and text
@@ -331,7 +483,31 @@ TEST(LineCount, LinesAreCountedAsTheReadersMakeThem) {
         ASSERT_EQ(fw::count_lines(text, fw::LineEnds::LfOnly), lines_by_hand(text, true));
         ASSERT_EQ(any, zelvo::readFormatLines(text, 82, false).size());
         ASSERT_EQ(fw::count_lines(text, fw::LineEnds::LfOnly), fw::split_lines(text).size());
+        ASSERT_EQ(fw::measure_lines(text, fw::LineEnds::Any).longest, longest_by_hand(text, false));
+        ASSERT_EQ(fw::measure_lines(text, fw::LineEnds::LfOnly).longest, longest_by_hand(text, true));
     }
+    // Lines of every length around the blocks, with ends of every kind
+    // between them: a line of 15, 16 or 17 bytes, and the longest of
+    // thousands, starting anywhere in a block.
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t lines = 1 + random() % 40;
+        for (std::size_t i = 0; i < lines; ++i) {
+            const std::size_t length = random() % 4 == 0 ? random() % 5000 : 12 + random() % 8;
+            text.append(length, static_cast<char>('a' + random() % 26));
+            const char* const ends[] = {"\n", "\r\n", "\r", ""};
+            text += ends[random() % (i + 1 == lines ? 4 : 3)];
+        }
+        SCOPED_TRACE(round);
+        for (const bool lfOnly : {false, true}) {
+            const fw::LineMeasure m = fw::measure_lines(text, lfOnly ? fw::LineEnds::LfOnly : fw::LineEnds::Any);
+            ASSERT_EQ(m.lines, lines_by_hand(text, lfOnly));
+            ASSERT_EQ(m.longest, longest_by_hand(text, lfOnly));
+        }
+    }
+    // One line without an end, of no line at all for LineEnds::None.
+    EXPECT_EQ(fw::measure_lines(std::string(300000, 'x'), fw::LineEnds::Any).longest, 300000u);
+    EXPECT_EQ(fw::measure_lines("a\nbc", fw::LineEnds::None).lines, 0u);
 }
 
 // ---- What files cost --------------------------------------------------------------------
@@ -349,16 +525,19 @@ TEST(FileCosts, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedByWhatTheyCost) {
     const fw::Memory group{.bytes = GiB, .source = Source::ControlGroup, .group = "/user.slice/zelvo"};
     const fw::Memory computer{.bytes = 24 * GiB};
     const fw::Memory process{.bytes = 2 * GiB, .taken = 1216 * MiB, .source = Source::ProcessLimit};
-    const fw::Memory small{.bytes = 200 * MiB};
+    const fw::Memory small{.bytes = 120 * MiB, .taken = 40 * MiB, .source = Source::ControlGroup, .group = "/zt"};
     const fw::FileLimit list1G = zelvo::list_file_limit(group, 82);
     const fw::FileLimit list24G = zelvo::list_file_limit(computer, 82);
     const fw::FileLimit doc1G = fw::line_document_limit(group);
     const fw::FileLimit docProcess = fw::line_document_limit(process);
     const fw::FileLimit listSmall = zelvo::list_file_limit(small, 82);
+    const fw::FileLimit listUnknown = zelvo::list_file_limit(fw::Memory{}, 82);
     // The room: 1 GiB - 192 MiB = 872,415,232 bytes (the process: 2 GiB
     // less the 1,216 MiB it has, the same). What fits beside a file of B
     // bytes: (872,415,232 - 2 B) / 260 lines in the list, (872,415,232 -
-    // 4 B) / 104 in the line document. The floor of the list: 256 MiB.
+    // 4 B) / 104 in the line document. A group of 120 MiB holding 40 MiB
+    // keeps 88 MiB for the program: (33,554,432 - 2 B) / 260 lines. Where
+    // the memory is not known, the floor of the list: 256 MiB.
     // Files written and read through the limit, or (the largest) reckoned
     // by their bytes and lines alone.
     struct Case {
@@ -392,10 +571,16 @@ TEST(FileCosts, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedByWhatTheyCost) {
          "It holds 67,108,864 lines, more than the 5,807,497 that the process's memory limit (2.1 GB) can hold "
          "here in a file of its size."},
         {"64 MiB of observations in a line document, a group of 1 GiB", &doc1G, kObservation, 64 * MiB, false, nullptr},
-        {"20 MiB of empty lines in a list of small memory: at most the floor's share", &listSmall, "\n", 20 * MiB,
-         false, "It holds 20,971,520 lines, more than the 871,124 that are opened here in a file of its size."},
-        {"4 MiB of observations in a list of small memory: within the floor's share", &listSmall, kObservation, 4 * MiB,
-         true, nullptr},
+        {"1 MiB of empty lines in a list under a group of 120 MiB: refused by it, not let through by the floor",
+         &listSmall, "\n", MiB, true,
+         "It holds 1,048,576 lines, more than the 120,989 that the memory limit of the control group /zt (126 MB) "
+         "can hold here in a file of its size."},
+        {"4 MiB of observations in a list under a group of 120 MiB", &listSmall, kObservation, 4 * MiB, true, nullptr},
+        {"10 observations in a list under a group of 120 MiB", &listSmall, kObservation, 10 * kObservation.size(), true,
+         nullptr},
+        {"20 MiB of empty lines in a list where the memory is not known: at most the floor's share", &listUnknown, "\n",
+         20 * MiB, false,
+         "It holds 20,971,520 lines, more than the 871,124 that are opened here in a file of its size."},
     };
     zeltest::ScopedWorkDir dir;
     for (const Case& c : cases) {
@@ -445,6 +630,66 @@ TEST(FileCosts, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedByWhatTheyCost) {
     const fw::FileLimit records = zelvo::list_file_limit(group, 79, true);
     EXPECT_EQ(records.bytes, 872415232u / 5);
     EXPECT_TRUE(records.fits(records.bytes, records.bytes));
+}
+
+// Every reader under limits below its floor (and below the program's 192
+// MiB with the floor): a known limit never grants more than its room, the
+// largest file costs at most that, and a file one byte larger is refused
+// with the limit named; only a memory that is not known is floored.
+TEST(FileCosts, LimitsBelowTheFloorsNeverGrantMoreThanTheyAllow) {
+    struct Reader {
+        const char* what;
+        fw::FileLimit (*limit)(const fw::Memory&);
+        std::uint64_t floor;
+    };
+    const Reader readers[] = {
+        {"a list of observations", [](const fw::Memory& m) { return zelvo::list_file_limit(m, 82); }, 256 * MiB},
+        {"a list of records", [](const fw::Memory& m) { return zelvo::list_file_limit(m, 79, true); }, 256 * MiB},
+        {"the line document", [](const fw::Memory& m) { return fw::line_document_limit(m); }, 256 * MiB},
+        {"a document", [](const fw::Memory& m) { return fw::document_file_limit(m); }, 256 * MiB},
+        {"an object list", [](const fw::Memory& m) { return zelvo::elements::objectListLimit(m); }, 128 * MiB},
+    };
+    struct Limit {
+        const char* what;
+        fw::Memory memory;
+        std::uint64_t room;
+        const char* name;
+    };
+    const Limit limits[] = {
+        {"a group of 200 MiB holding 30 MiB",
+         {.bytes = 200 * MiB, .taken = 30 * MiB, .source = Source::ControlGroup, .group = "/zt1"},
+         122 * MiB,
+         "the memory limit of the control group /zt1 (210 MB)"},
+        {"a group of 120 MiB holding 40 MiB",
+         {.bytes = 120 * MiB, .taken = 40 * MiB, .source = Source::ControlGroup, .group = "/zt2"},
+         32 * MiB,
+         "the memory limit of the control group /zt2 (126 MB)"},
+        {"a limit of the process of 300 MiB, 250 MiB of it taken",
+         {.bytes = 300 * MiB, .taken = 250 * MiB, .source = Source::ProcessLimit},
+         50 * MiB,
+         "the process's memory limit (315 MB)"},
+        {"a group of 120 MiB holding 100 MiB: no room",
+         {.bytes = 120 * MiB, .taken = 100 * MiB, .source = Source::ControlGroup, .group = "/zt3"},
+         0,
+         "the memory limit of the control group /zt3 (126 MB)"},
+    };
+    for (const Reader& r : readers) {
+        for (const Limit& l : limits) {
+            SCOPED_TRACE(std::string(r.what) + ", " + l.what);
+            const fw::FileLimit limit = r.limit(l.memory);
+            EXPECT_FALSE(limit.floored);
+            EXPECT_EQ(limit.share, l.room);
+            EXPECT_LE(limit.bytes * limit.cost.perByte, l.room);
+            EXPECT_FALSE(limit.fits(limit.bytes + 1, 1));
+            const std::string refusal = limit.refusal(limit.bytes + 1, 1);
+            EXPECT_NE(refusal.find(std::string(l.name) + " can hold here."), std::string::npos) << refusal;
+            EXPECT_EQ(refusal.find("opened here"), std::string::npos) << refusal;
+        }
+        SCOPED_TRACE(std::string(r.what) + ", the memory not known");
+        const fw::FileLimit unknown = r.limit(fw::Memory{});
+        EXPECT_TRUE(unknown.floored);
+        EXPECT_EQ(unknown.share, r.floor);
+    }
 }
 
 // Opens the file at path in a list of observations (or the platform's line
@@ -548,7 +793,7 @@ TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) 
         SCOPED_TRACE(answer);
         EXPECT_EQ(answer.rfind(refusal, 0), 0u);
         EXPECT_NE(answer.find(" that the process's memory limit ("), std::string::npos);
-        EXPECT_NE(answer.find(" GB) can hold here in a file of its size."), std::string::npos);
+        EXPECT_NE(answer.find(" MB) can hold here in a file of its size."), std::string::npos);
     }
     EXPECT_EQ(got.substr(bar2 + 1), std::to_string(4 * MiB / kObservation.size()));
 }

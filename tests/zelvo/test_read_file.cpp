@@ -90,8 +90,9 @@ TEST(ReadFile, AFileThatStatesNoSizeIsReadToItsEnd) {
 
 // The limit of a window that holds a whole file follows the memory: the
 // memory less what the program takes besides (192 MiB), at the window's
-// cost per byte, with a floor of memory and a ceiling of bytes; the
-// refusal says the limit, and the memory when it set it.
+// cost per byte, with a ceiling of bytes, and a floor of memory only where
+// the memory is not known; the refusal says the limit, and the memory when
+// it set it.
 TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
     constexpr std::uint64_t GB = 1000000000;
     constexpr std::size_t MiB = std::size_t{1} << 20;
@@ -100,7 +101,8 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
         std::size_t bytes;
         const char* refusal;
     };
-    // bytes: (memory - 201,326,592) / 6, at least 384 MiB / 6 = 64 MiB.
+    // bytes: (memory - 201,326,592) / 6; 384 MiB / 6 = 64 MiB where the
+    // memory is not known.
     const Case cases[] = {
         {8 * GB, 1299778901,
          "It holds more than 1299 MB, the largest file that this computer's memory (8.0 GB) can "
@@ -111,7 +113,8 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
         {1234567890, 172206883,
          "It holds more than 172 MB, the largest file that this computer's memory (1.2 GB) "
          "can hold here."},
-        {256 * MiB, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
+        {256 * MiB, 11184810,
+         "It holds more than 11 MB, the largest file that this computer's memory (268 MB) can hold here."},
         {0, 64 * MiB, "It holds more than 67 MB, the largest file that is opened here."},
         {64 * GB, 4096 * MiB, "It holds more than 4294 MB, the largest file that is opened here."},
     };
@@ -128,7 +131,7 @@ TEST(FileLimits, FollowTheMemoryBetweenAFloorAndACeiling) {
     zeltest::ScopedWorkDir dir;
     const std::string path = (dir.path() / "big.txt").string();
     zeltest::write_text(path, "x");
-    const fw::FileLimit small = fw::memory_file_limit({.bytes = 6000}, {6, 0, fw::LineEnds::None}, 6000, 100000);
+    const fw::FileLimit small = fw::memory_file_limit({}, {6, 0, fw::LineEnds::None}, 6000, 100000);
     ASSERT_EQ(small.bytes, 1000u);
     fs::resize_file(path, small.bytes + 1);
     fw::ReadResult r = fw::read_file(path, small);

@@ -27,14 +27,19 @@ const std::string kCatalogueLine =
     "E2024-V47  7330 125 1801-2024 0.65 M-v 30k MPCLINUX   4000      (1) Ceres              20241104\n";
 
 // The editor costs 5 bytes for each byte of a file and 170 for each line,
-// with a share of the memory less 192 MiB, at least 384 MiB, for a file of
-// at most 1 GiB. Under a group's limit of 1 GiB (room 872,415,232 bytes) a
-// file of B bytes holds at most (872,415,232 - 5 B) / 170 lines.
+// with a share of the memory less 192 MiB (or less what is held and 48 MiB
+// more, where what is held is known), 384 MiB where the memory is not
+// known, for a file of at most 1 GiB. Under a group's limit of 1 GiB (room
+// 872,415,232 bytes) a file of B bytes holds at most (872,415,232 - 5 B) /
+// 170 lines; under one of 200 MiB holding 30 MiB (room 122 MiB,
+// 127,926,272 bytes), (127,926,272 - 5 B) / 170.
 TEST(PadMemory, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedBeforeTheTextIsBuilt) {
     const fw::Memory parent{.bytes = GiB, .source = Source::ControlGroup, .group = "/user.slice/app.slice"};
     const fw::Memory computer{.bytes = 24 * GiB};
     const fw::Memory desktop{.bytes = 8000000000};
-    const fw::Memory small{.bytes = 100 * MiB};
+    const fw::Memory group200{.bytes = 200 * MiB, .taken = 30 * MiB, .source = Source::ControlGroup, .group = "/zt1"};
+    const fw::Memory group120{.bytes = 120 * MiB, .taken = 40 * MiB, .source = Source::ControlGroup, .group = "/zt2"};
+    const fw::Memory unknown{};
     struct Case {
         const char* what;
         fw::Memory memory;
@@ -61,8 +66,13 @@ TEST(PadMemory, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedBeforeTheTextIsBuil
         {"100 MB of empty lines, a computer of 8 GB", desktop, "\n", 100000000, false,
          "It holds 100,000,000 lines, more than the 42,933,372 that this computer's memory (8.0 GB) can hold here "
          "in a file of its size."},
-        {"64 MiB of empty lines in a small memory: at most the floor's share", small, "\n", 64 * MiB, false,
-         "It holds 67,108,864 lines, more than the 394,758 that are opened here in a file of its size."},
+        {"2 MB of empty lines, a group of 200 MiB holding 30 MiB: refused by it, not let through by the floor",
+         group200, "\n", 2000000, true,
+         "It holds 2,000,000 lines, more than the 693,683 that the memory limit of the control group /zt1 (210 MB) "
+         "can hold here in a file of its size."},
+        {"1 MiB of catalogue lines, a group of 120 MiB holding 40 MiB", group120, kCatalogueLine, MiB, true, nullptr},
+        {"64 MiB of empty lines where the memory is not known: at most the floor's share", unknown, "\n", 64 * MiB,
+         false, "It holds 67,108,864 lines, more than the 394,758 that are opened here in a file of its size."},
     };
     Pad pad;
     for (const Case& c : cases) {
@@ -82,6 +92,59 @@ TEST(PadMemory, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedBeforeTheTextIsBuil
             EXPECT_EQ(r.reason, c.refusal);
         }
     }
+}
+
+// The editor lays out a line whole, at 40 bytes for each of its
+// characters, and takes no line longer than 256 KiB: a long line is
+// refused beside short and empty ones where the same bytes in short lines
+// are held, before the text is built. Under a group of 120 MiB holding 68
+// MiB (room 4 MiB, 4,194,304 bytes), a line of 200,000 bytes leaves
+// (4,194,304 - 5 x 200,000) / 40 = 79,857 for the longest line.
+TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
+    const fw::Memory computer{.bytes = 24 * GiB};
+    const fw::Memory tight{.bytes = 120 * MiB, .taken = 68 * MiB, .source = Source::ControlGroup, .group = "/zt"};
+    const std::string longest(256 * 1024, 'x');
+    const std::string shortAndEmpty = zeltest::repeated("\n", 100000) + zeltest::repeated("123456789\r\n", 100000);
+    struct Case {
+        const char* what;
+        fw::Memory memory;
+        std::string text;
+        const char* refusal;  // nullptr: held
+    };
+    const Case cases[] = {
+        {"one line of 256 KiB", computer, longest, nullptr},
+        {"one line a character longer", computer, longest + "x",
+         "It holds a line of 262,145 characters; the longest line opened here has 262,144."},
+        {"a line of 256 KiB among empty and short lines", computer, shortAndEmpty + longest + "\r\n" + shortAndEmpty,
+         nullptr},
+        {"a line a character longer among them, its end a lone CR", computer,
+         shortAndEmpty + longest + "x\r" + shortAndEmpty,
+         "It holds a line of 262,145 characters; the longest line opened here has 262,144."},
+        {"a line of 200,000 bytes where 4 MiB is left", tight, std::string(200000, 'x'),
+         "It holds a line of 200,000 characters, more than the 79,857 that the memory limit of the control group /zt "
+         "(126 MB) can hold here in a file of its size."},
+        {"the same bytes as 2,000 lines of 100 where 4 MiB is left", tight,
+         zeltest::repeated(std::string(99, 'x') + "\n", 200000), nullptr},
+    };
+    Pad pad;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fw::FileLimit limit = zpad::text_file_limit(c.memory);
+        const fw::LineMeasure m = fw::measure_lines(c.text, fw::LineEnds::Any);
+        EXPECT_EQ(limit.fits(c.text.size(), m.lines, m.longest), c.refusal == nullptr);
+        const QString path = pad.file(QStringLiteral("lines.txt"), c.text);
+        const fw::ReadResult r = fw::read_file(path.toStdString(), limit);
+        EXPECT_EQ(static_cast<bool>(r), c.refusal == nullptr) << r.error;
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(r.reason, c.refusal);
+        }
+    }
+    // One line of 300 MB (not written here) on a large computer: refused by
+    // its line, not by its size.
+    const fw::FileLimit large = zpad::text_file_limit(computer);
+    EXPECT_FALSE(large.fits(300000000, 1, 300000000));
+    EXPECT_EQ(large.refusal(300000000, 1, 300000000),
+              "It holds a line of 300,000,000 characters; the longest line opened here has 262,144.");
 }
 
 // Opens, shows and saves text in a window after a first small file, and
@@ -111,8 +174,8 @@ TEST(PadMemory, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedBeforeTheTextIsBuil
 // What the window really takes, measured as the peak of the resident
 // memory of a process of its own (a new one for each file, so that what
 // the tests before left in the allocator counts for nothing) while it
-// opens, shows and saves a file, is at most what its limit reckons, and
-// not far below it (at least 40 %).
+// opens, shows and saves a file (of long lines too, laid out whole), is at
+// most what its limit reckons, and not far below it (at least 40 %).
 TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
@@ -125,18 +188,24 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
         std::uint64_t bytes;
     };
     const Case cases[] = {
-        {"catalogue lines", kCatalogueLine, 4 * MiB}, {"lines of 30 bytes", std::string(29, 'x') + "\n", 2 * MiB},
-        {"lines of 10 bytes", "123456789\n", MiB},    {"empty lines", "\n", MiB / 8},
+        {"catalogue lines", kCatalogueLine, 4 * MiB},
+        {"lines of 30 bytes", std::string(29, 'x') + "\n", 2 * MiB},
+        {"lines of 10 bytes", "123456789\n", MiB},
+        {"empty lines", "\n", MiB / 8},
         {"empty CR LF lines", "\r\n", MiB / 4},
+        {"one line of 256 KiB", std::string(256 * 1024, 'x'), 256 * 1024},
+        {"lines of 64 KiB", std::string(64 * 1024 - 1, 'x') + "\n", 2 * MiB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = zeltest::repeated(c.line, c.bytes);
         const fw::FileLimit limit = zpad::text_file_limit();
+        const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
         const std::uint64_t estimate =
-            limit.cost.perByte * text.size() + limit.cost.perLine * fw::count_lines(text, fw::LineEnds::Any);
-        EXPECT_EXIT(open_show_and_save(text, zeltest::repeated(c.line, 1000), estimate), ::testing::ExitedWithCode(0),
-                    "");
+            limit.cost.perByte * text.size() + limit.cost.perLine * m.lines + limit.cost.perLongestByte * m.longest;
+        // A first file of short lines: the layout of a long one is measured.
+        const std::string first = zeltest::repeated(c.line.size() < 1000 ? c.line : "x\n", 1000);
+        EXPECT_EXIT(open_show_and_save(text, first, estimate), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -614,8 +614,10 @@ TEST(PadFiles, TheLargestFileFollowsTheMemory) {
     EXPECT_GE(zpad::text_file_limit({.bytes = 2 * GB}).bytes, std::size_t{303000000});
     EXPECT_GE(zpad::text_file_limit({.bytes = 4 * GB}).bytes, std::size_t{606000000});
     EXPECT_EQ(zpad::text_file_limit({.bytes = 64 * GB}).bytes, std::size_t{1} << 30);
-    // The floor: a share of 384 MiB at 5 bytes a byte.
-    EXPECT_EQ(zpad::text_file_limit({.bytes = 256 << 20}).bytes, (std::size_t{384} << 20) / 5);
+    // A memory below the floor: its room (less 192 MiB) at 5 bytes a byte;
+    // the floor, a share of 384 MiB, only where the memory is not known.
+    EXPECT_EQ(zpad::text_file_limit({.bytes = 256 << 20}).bytes, (std::size_t{64} << 20) / 5);
+    EXPECT_EQ(zpad::text_file_limit({}).bytes, (std::size_t{384} << 20) / 5);
 
     Pad pad;
     const QString good = pad.file(QStringLiteral("kept.txt"), "kept\r\n");

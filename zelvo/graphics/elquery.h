@@ -64,8 +64,9 @@ inline constexpr std::int64_t kObjectListLargest = 9999999;  // numbers of up to
 // for each of 1.45 million objects, about 200 MB), and its growth, as far
 // as the memory holds it at the reader's cost of about two bytes for each
 // byte of the file (the file, and the lines it keeps, at most
-// kObjectListMax of them: its lines cost nothing more); a share of at least
-// 128 MiB, a file of at most 4 GiB.
+// kObjectListMax of them: its lines cost nothing more); a share of the
+// memory's room (128 MiB where the memory is not known), a file of at most
+// 4 GiB.
 fw::FileLimit objectListLimit(const fw::Memory& memory);
 inline fw::FileLimit objectListLimit() { return objectListLimit(fw::usable_memory()); }
 

@@ -44,10 +44,11 @@ enum class LineDocKind {
 // list view keeps an item for each row, so a line costs about 96 + 2 x
 // recordLength bytes, and each byte of the file twice (held, and once more
 // while the file is read or saved). A file of records (records: no line
-// ends) costs the same for each record. The share is at least 256 MiB, and
-// a file at most 4 GiB: a list of millions of lines opens, a damaged file
-// or a file of millions of empty lines beyond the memory is refused before
-// it is built.
+// ends) costs the same for each record. The share is the memory's room
+// (256 MiB where the memory is not known), and a file at most 4 GiB: a list
+// of millions of lines opens, a damaged file or a file of millions of empty
+// lines beyond the memory is refused before it is built. A longer line is
+// shown only as far as its record, so its length costs nothing more.
 fw::FileLimit list_file_limit(const fw::Memory& memory, int recordLength, bool records = false);
 inline fw::FileLimit list_file_limit(int recordLength = 82, bool records = false) {
     return list_file_limit(fw::usable_memory(), recordLength, records);
