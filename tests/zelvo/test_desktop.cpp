@@ -309,10 +309,13 @@ private:
     QWidget& widget_;
 };
 
-// The visible message box, if any, besides one.
-QMessageBox* shown_box(const QWidget* besides = nullptr) {
+// The visible window of a kind that is not one of besides.
+template <class W>
+W* shown(std::initializer_list<const QWidget*> besides = {}) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b != nullptr && b != besides && b->isVisible()) return b;
+        if (auto* t = qobject_cast<W*>(w);
+            t != nullptr && t->isVisible() && std::find(besides.begin(), besides.end(), t) == besides.end())
+            return t;
     return nullptr;
 }
 
@@ -377,7 +380,7 @@ public:
         started_.start();
         poll_.setInterval(5);
         QObject::connect(&poll_, &QTimer::timeout, [this, &main, &probe, &seen] {
-            QMessageBox* box = shown_box();
+            QMessageBox* box = shown<QMessageBox>();
             if (box == nullptr) {
                 if (started_.elapsed() > 10000) poll_.stop();
                 return;
@@ -501,7 +504,7 @@ TEST(RunEnd, ABoxWhileAnotherProgramHasTheFocusWaitsWithoutTakingIt) {
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QMessageBox* box = shown_box();
+            QMessageBox* box = shown<QMessageBox>();
             if (box == nullptr) return;
             poll.stop();
             seen.look(*box, main, *button);
@@ -509,7 +512,7 @@ TEST(RunEnd, ABoxWhileAnotherProgramHasTheFocusWaitsWithoutTakingIt) {
             if (elsewhere) {
                 // Back in the program, the box asks a question of its own.
                 QTimer::singleShot(0, [&] {
-                    QMessageBox* nested = shown_box(box);
+                    QMessageBox* nested = shown<QMessageBox>({box});
                     ASSERT_NE(nested, nullptr);
                     EXPECT_TRUE(nested->isModal());
                     QTest::mouseClick(nested->button(QMessageBox::Ok), Qt::LeftButton);
@@ -542,16 +545,6 @@ void poll_until(const std::function<bool()>& step, int seconds = 5) {
         timer->deleteLater();
     });
     timer->start();
-}
-
-// The visible window of a kind that is not one of besides.
-template <class W>
-W* shown(std::initializer_list<const QWidget*> besides = {}) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<W*>(w);
-            t != nullptr && t->isVisible() && std::find(besides.begin(), besides.end(), t) == besides.end())
-            return t;
-    return nullptr;
 }
 
 // A box that comes while a modal window of the program is open (one of its

@@ -99,6 +99,11 @@ double norm2pi(double x) {
     return y;
 }
 
+bool holds_no_number(std::string_view text, bool inner_blanks_count) {
+    if (text.find_first_of("0123456789") == std::string_view::npos) return true;
+    return inner_blanks_count && io::trim(text).find(' ') != std::string_view::npos;
+}
+
 bool char_rl(std::string_view text, double& value, int point_pos) {
     if (io::is_blank(text)) {
         value = kEmptyField;

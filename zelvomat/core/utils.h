@@ -48,6 +48,12 @@ double norm2pi(double x);
 bool char_rl(std::string_view text, double& value, int point_pos);
 inline constexpr double kEmptyField = -1e64;
 
+// A typed field that holds no number, whatever char_rl makes of it: no
+// digit at all (a point or a sign alone, "-."), or, when inner blanks count,
+// a blank between two of its characters ("0.7 5", "- 5"), which a run would
+// read as something else than what was typed.
+bool holds_no_number(std::string_view text, bool inner_blanks_count);
+
 // Letters up to the last non-blank character to upper / lower case, in place.
 void strup(std::string& text);
 void strdown(std::string& text);

@@ -121,17 +121,6 @@ void check_observatory(std::string_view work, DialogFieldCheck& r) {
         r.error = CheckError::ObservatoryDataAbsent;
 }
 
-// A work field (left-justified) that holds no number: no digit at all (a
-// point or a sign alone, "-." ), or, when inner blanks count, a blank between
-// two of its characters ("0.7 5", "- 5"), which the runs would read as
-// something else than what was typed. The dates of kind 5 keep their fixed
-// columns, where a blank stands for a digit.
-bool holds_no_number(std::string_view work, bool inner_blanks_count) {
-    if (work.find_first_of("0123456789") == std::string_view::npos) return true;
-    const std::string_view content = io::trim(work);
-    return inner_blanks_count && content.find(' ') != std::string_view::npos;
-}
-
 // Kind 5: the date or Julian date; on success work becomes its fixed form.
 void check_date(std::string& work, DialogFieldCheck& r) {
     double jd = 0.0;
@@ -213,6 +202,8 @@ DialogFieldCheck check_masked_field(int kind, std::span<char> text) {
         r.error = CheckError::Format;
         return r;
     }
+    // The dates of kind 5 keep their fixed columns, where a blank stands for
+    // a digit.
     if (kind != 6 && holds_no_number(work, kind != 5)) {
         r.error = CheckError::Format;
         return r;

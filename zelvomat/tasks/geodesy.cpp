@@ -157,10 +157,8 @@ namespace {
 // is no number, never 0 or the digits run together.
 Result<double> read_dialog_number(std::string_view text) {
     const std::string_view field = text.substr(0, std::min<std::size_t>(9, text.size()));
-    const std::string_view content = io::trim(field);
     double v = 0.0;
-    if (content.find_first_of("0123456789") == std::string_view::npos || content.find(' ') != std::string_view::npos ||
-        !char_rl(field, v, 0) || v == kEmptyField)
+    if (holds_no_number(field, true) || !char_rl(field, v, 0) || v == kEmptyField)
         return error_status("invalid number \"" + std::string(io::trim(field)) + "\"");
     return v;
 }
