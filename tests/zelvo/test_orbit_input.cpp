@@ -3,9 +3,12 @@
 // writes, the column orders of lists, and the widgets over the model.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +219,43 @@ TEST(DialogNumberFields, AFieldIsANumberOnlyWhereTheRunReadsTheSameNumber) {
             return std::nullopt;
         };
     };
+    // The nongravitational parameters of a comet's typed orbit (comets
+    // edition, elements, O-C task): OK writes the three into one line that
+    // the run reads by blanks and commas; the other two stay as typed
+    // (A2 = 5e-9 and A3 = 7e-9 beside a typed A1), so that a text the line
+    // splits shows as a parameter moved.
+    const auto nongrav = [](std::size_t i) -> Take {
+        return [i](OrbitFixture& f, const std::string& text) -> std::optional<double> {
+            OrbitInputModel m = f.model(true, false, true);
+            m.init();
+            const std::array<double, 3> others = {3e-9, 5e-9, 7e-9};
+            m.nongrav = {"3e-9", "5e-9", "7e-9"};
+            m.nongrav[i] = text;
+            if (!m.onOK()) {
+                EXPECT_EQ(f.boxes.shown.size(), 1u);
+                if (!f.boxes.shown.empty()) {
+                    EXPECT_EQ(f.boxes.shown.back().text, "E R R O R: Wrong field A" + std::to_string(i + 1));
+                }
+                EXPECT_EQ(m.failedNongrav, static_cast<int>(i));
+                EXPECT_EQ(m.nongrav[i], text);
+                EXPECT_FALSE(fs::exists(f.path("ngr.omc")));
+                EXPECT_FALSE(fs::exists(f.path("eelm.omc")));
+                return std::nullopt;
+            }
+            EXPECT_TRUE(f.boxes.shown.empty());
+            const auto read = zelvomat::read_nongrav(f.path("ngr.omc"), true);
+            if (!read) {
+                ADD_FAILURE() << "taken, but the run refuses the file: " << read.message();
+                return std::nullopt;
+            }
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (k != i) {
+                    EXPECT_EQ((*read)[k], others[k]) << "A" << k + 1 << " moved";
+                }
+            }
+            return (*read)[i];
+        };
+    };
     // Observatories > Calculation: the run (obscl) reads the fields handed
     // over; the number it read comes back through the other direction.
     const Take dxy = [](OrbitFixture& f, const std::string& text) -> std::optional<double> {
@@ -292,9 +332,24 @@ TEST(DialogNumberFields, AFieldIsANumberOnlyWhereTheRunReadsTheSameNumber) {
         {"Ephemeris step", libraryCheck(12, 9), "0.5", 0.5, 0, std::nullopt},
         {"Observatory longitude", libraryCheck(7, 9), "221.125", 221.125, 0, std::nullopt},
         {"Observatory height", libraryCheck(11, 9), "-400", -400, 0, std::nullopt},
+        {"comet A1", nongrav(0), "1.25", 1.25, 0, std::nullopt},
+        {"comet A2", nongrav(1), "-3.5E-2", -3.5e-2, 0, std::nullopt},
+        {"comet A3", nongrav(2), "7D-3", 7e-3, 0, std::nullopt},
     };
-    const char* const noNumbers[] = {"-",   "+",   ".",     "e",   "1 2", "0.2142 9712", "1,5",
-                                     "abc", "xyz", "1e999", "- 5", "-.",  "5e"};
+    const char* const noNumbers[] = {"-",   "+",   ".",     "e",   "1 2", "0.2142 9712", "1,5",       "2,5",
+                                     "abc", "xyz", "1e999", "- 5", "-.",  "5e",          "1e-8 2e-8", "1abc"};
+    // A nongravitational parameter that reads as 0 is taken only as "0.0";
+    // the run's other forms of a number are its own.
+    const struct More {
+        const char* prefix;  // the dialogs whose names begin so
+        std::string text;
+        std::optional<double> value;  // {}: refused
+    } more[] = {
+        {"comet A", "0.0", 0.0}, {"comet A", " 0.0 ", 0.0}, {"comet A", "0", {}},      {"comet A", "0.00", {}},
+        {"comet A", "-0.0", {}}, {"comet A", "0E5", {}},    {"comet A", "1e-999", {}}, {"comet A", "1.5D-3", 1.5e-3},
+        {"comet A", "+.5", 0.5}, {"comet A", "1\t2", {}},   {"comet A", "inf", {}},    {"comet A", "nan", {}},
+        {"comet A", "   ", {}},
+    };
     for (const Dialog& d : dialogs) {
         const auto run = [&](const std::string& text, std::optional<double> expected, double tolerance) {
             SCOPED_TRACE(std::string(d.name) + " '" + text + "'");
@@ -309,6 +364,8 @@ TEST(DialogNumberFields, AFieldIsANumberOnlyWhereTheRunReadsTheSameNumber) {
         run(std::string(" ") + d.valid + " ", d.value, d.tolerance);
         if (std::string(d.name) != "typed orbit H") run("", d.empty, 1e-5);
         for (const char* t : noNumbers) run(t, std::nullopt, 0);
+        for (const More& x : more)
+            if (std::string(d.name).starts_with(x.prefix)) run(x.text, x.value, 0);
     }
 }
 
@@ -429,6 +486,39 @@ TEST(SingleOrbit, NongravitationalParametersOfAComet) {
     again.init();
     EXPECT_EQ(again.nongrav[0], "1.5E-8");
     EXPECT_EQ(again.nongrav[1], "0.0 ");
+}
+
+// Shown again, each parameter comes from the file's line: one that reads as
+// 0, or that the line lacks, shows as "0.0 "; a text that holds no number
+// (left by an earlier version of the dialog) stays as the file holds it, so
+// that OK refuses it naming its field rather than putting 0 in its place.
+TEST(SingleOrbit, NongravitationalParametersShownFromTheFile) {
+    const struct {
+        const char* line;
+        std::array<const char*, 3> shown;
+        const char* refused;  // OK's message, or empty when taken
+    } cases[] = {
+        {"1.5E-8 0 0.0", {"1.5E-8", "0.0 ", "0.0 "}, ""},
+        {"0.000 -0.0 1e-999", {"0.0 ", "0.0 ", "0.0 "}, ""},
+        {"-2D-9", {"-2D-9", "0.0 ", "0.0 "}, ""},
+        {"1abc 5e-9 7e-9", {"1abc", "5e-9", "7e-9"}, "E R R O R: Wrong field A1"},
+        {"1e-8 . 7e-9", {"1e-8", ".", "7e-9"}, "E R R O R: Wrong field A2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        OrbitFixture f;
+        zeltest::write_text(f.path("ngr.eph"), std::string(c.line) + "\r\n0.0 0.0 0.0");
+        OrbitInputModel m = f.model(true, true, true);
+        m.init();
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(m.nongrav[i], c.shown[i]) << "A" << i + 1;
+        EXPECT_EQ(m.onOK(), std::string(c.refused).empty());
+        if (std::string(c.refused).empty()) {
+            EXPECT_TRUE(f.boxes.shown.empty());
+        } else {
+            ASSERT_EQ(f.boxes.shown.size(), 1u);
+            EXPECT_EQ(f.boxes.shown[0].text, c.refused);
+        }
+    }
 }
 
 TEST(OrbitList, CometOrderAfterRestore) {
@@ -557,6 +647,69 @@ TEST(OrbitDialog, WidgetsShowTheModel) {
     dlg.onOK();
     EXPECT_EQ(dlg.result(), fw::kIdOk);
     EXPECT_EQ(read_file(f.path("eelm.eph")).substr(80, 20), pad("2454300.5", 20));
+}
+
+// In the comets edition a parameter A1-A3 that is not the one number the
+// run reads of it is refused at OK by a box that names the parameter; the
+// dialog stays, the parameter takes the focus with its text selected, and
+// nothing is written until it is mended.
+TEST(OrbitDialog, ARefusedNongravitationalParameterIsNamedAndTakesTheFocus) {
+    OrbitFixture f;
+    OrbitInputModel m = f.model(true, true, true);
+    COrbitInputDlg dlg(m);
+    ASSERT_TRUE(dlg.createModeless());
+    QApplication::setActiveWindow(&dlg);
+    std::array<QLineEdit*, 3> a{};
+    for (int i = 0; i < 3; ++i) {
+        a[static_cast<std::size_t>(i)] = dlg.findChild<QLineEdit*>(QStringLiteral("ctl%1").arg(1233 + i));
+        ASSERT_NE(a[static_cast<std::size_t>(i)], nullptr);
+        EXPECT_TRUE(a[static_cast<std::size_t>(i)]->isVisible());
+    }
+    auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("id1"));
+    ASSERT_NE(ok, nullptr);
+    const auto type = [](QLineEdit* e, const char* text) {
+        e->selectAll();
+        zeltest::type_text(e, QString::fromLatin1(text));
+    };
+    const struct {
+        std::size_t field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {0, "1 2", "E R R O R: Wrong field A1"},    {0, "1e-8 2e-8", "E R R O R: Wrong field A1"},
+        {0, "2,5", "E R R O R: Wrong field A1"},    {0, "1abc", "E R R O R: Wrong field A1"},
+        {1, "0", "E R R O R: Wrong field A2"},      {2, ".", "E R R O R: Wrong field A3"},
+        {2, "7e-9 1", "E R R O R: Wrong field A3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(a[0], "1.5e-8");
+        type(a[1], "5e-9");
+        type(a[2], "7e-9");
+        type(a[c.field], c.typed);
+        a[0]->setFocus();
+        f.boxes.shown.clear();
+        ok->click();
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        EXPECT_EQ(f.boxes.shown[0].text, c.message);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), fw::kIdOk);
+        EXPECT_EQ(a[c.field]->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(QApplication::focusWidget(), a[c.field]);
+        EXPECT_EQ(a[c.field]->selectedText(), a[c.field]->text());
+        EXPECT_FALSE(fs::exists(f.path("ngr.eph")));
+        EXPECT_FALSE(fs::exists(f.path("eelm.eph")));
+    }
+    // Mended, the three reach the run as typed.
+    type(a[2], "7e-9");
+    f.boxes.shown.clear();
+    ok->click();
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(dlg.result(), fw::kIdOk);
+    EXPECT_EQ(read_file(f.path("ngr.eph")), "1.5e-8 5e-9 7e-9\r\n0.0 0.0 0.0");
+    const auto read = zelvomat::read_nongrav(f.path("ngr.eph"), true);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(*read, (std::array<double, 3>{1.5e-8, 5e-9, 7e-9}));
 }
 
 // Every typed field of both forms is fixed-width (18 characters): a text

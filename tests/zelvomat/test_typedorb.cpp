@@ -2,6 +2,7 @@
 // texts and the nongravitational parameter file, on real bytes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/typedorb.h"
@@ -119,6 +120,11 @@ TEST(TypedOrbitFiles, NongravParameters) {
          {0.0, 0.0, 3e-10},
          "coordinates: line 2; zeros as 0.0"},
         {{"", "", ""}, true, "0.0 0.0 0.0 \r\n0.0 0.0 0.0", {0.0, 0.0, 0.0}, "all blank"},
+        {{"0E0", "-.0", "1D-999"},
+         true,
+         "0.0 0.0 0.0 \r\n0.0 0.0 0.0",
+         {0.0, 0.0, 0.0},
+         "zeros in the exponent form and below the smallest double as 0.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,4 +148,57 @@ TEST(TypedOrbitFiles, NongravParameters) {
     zeltest::write_text("ngr.omc", "1 2\n");
     EXPECT_FALSE(read_nongrav("ngr.omc", true).ok());
     EXPECT_FALSE(read_nongrav("missing", true).ok());
+}
+
+// One parameter's text is taken only as the one number that the drivers read
+// of it in the line of three: a text that holds no number, or that the line
+// splits at a blank, a comma, a tab or a line end, is refused. Written as
+// A1 beside A2 = 5e-9 and A3 = 7e-9, a taken text reads back as its number
+// with the other two in place; a refused one (other than a blank, which the
+// file holds as 0.0) never does: the drivers refuse the file or read other
+// parameters.
+TEST(TypedOrbitFiles, AParameterIsTheOneNumberThatTheLineReadsOfIt) {
+    zeltest::ScopedWorkDir wd;
+    const struct {
+        std::string text;
+        std::optional<double> value;  // none: refused
+    } cases[] = {
+        {"1.25", 1.25},          {" 2.5e-9 ", 2.5e-9},
+        {"-3.5E-2", -3.5e-2},    {"1.5D-3", 1.5e-3},
+        {"7d+2", 700.0},         {"+.5", 0.5},
+        {"-5.", -5.0},           {"0.0", 0.0},
+        {"-0.0", 0.0},           {"1e-999", 0.0},  // below the smallest double: 0
+        {"", std::nullopt},      {"   ", std::nullopt},
+        {"-", std::nullopt},     {"+", std::nullopt},
+        {".", std::nullopt},     {"-.", std::nullopt},
+        {"e", std::nullopt},     {"E5", std::nullopt},
+        {"5e", std::nullopt},    {"5e+", std::nullopt},
+        {"1 2", std::nullopt},   {"1e-8 2e-8", std::nullopt},
+        {"- 5", std::nullopt},   {"2,5", std::nullopt},
+        {"1\t2", std::nullopt},  {"1\n2", std::nullopt},
+        {"1abc", std::nullopt},  {"abc", std::nullopt},
+        {"1.2.3", std::nullopt}, {"--1", std::nullopt},
+        {"1-", std::nullopt},    {"1e5e5", std::nullopt},
+        {"0x10", std::nullopt},  {"inf", std::nullopt},
+        {"nan", std::nullopt},   {"1e999", std::nullopt},  // beyond a double
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        const Result<double> v = read_nongrav_text(c.text);
+        ASSERT_EQ(v.ok(), c.value.has_value()) << (v.ok() ? std::to_string(*v) : v.message());
+        if (v.ok()) {
+            EXPECT_EQ(*v, *c.value);
+        }
+        ASSERT_TRUE(write_nongrav("ngr.eph", {c.text, "5e-9", "7e-9"}, true).ok());
+        const auto read = read_nongrav("ngr.eph", true);
+        if (c.value) {
+            ASSERT_TRUE(read.ok()) << read.message();
+            EXPECT_EQ((*read)[0], *c.value);
+            EXPECT_EQ((*read)[1], 5e-9);
+            EXPECT_EQ((*read)[2], 7e-9);
+        } else if (!io::is_blank(c.text)) {
+            EXPECT_FALSE(read.ok() && (*read)[1] == 5e-9 && (*read)[2] == 7e-9)
+                << "read back as " << (*read)[0] << " " << (*read)[1] << " " << (*read)[2];
+        }
+    }
 }

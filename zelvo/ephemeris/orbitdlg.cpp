@@ -259,6 +259,10 @@ void COrbitInputDlg::clicked(int control) {
 }
 
 void COrbitInputDlg::focusFailedField() {
+    if (m_.failedNongrav >= 0) {
+        fw::focus_field(nongrav_[static_cast<std::size_t>(m_.failedNongrav)]);
+        return;
+    }
     if (m_.failedField < 0) return;
     if (QLineEdit* f = fields_[static_cast<std::size_t>(m_.failedField)]) {
         fw::focus_field(f);

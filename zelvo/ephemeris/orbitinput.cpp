@@ -1,7 +1,6 @@
 #include "zelvo/ephemeris/orbitinput.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "framework/binfile.h"
@@ -10,6 +9,7 @@
 #include "framework/process.h"
 #include "zelvo/app/dialogs.h"
 #include "zelvo/app/tables.h"
+#include "zelvomat/io/fields.h"
 #include "zelvomat/io/files.h"
 #include "zelvomat/tasks/ephrecord.h"
 
@@ -213,14 +213,11 @@ std::string compactOrderText(const ColumnOrder& order) {
 }
 
 bool nongravTextAcceptable(std::string_view text) {
-    const std::string t = trim(text);
-    if (t == "0.0") return true;
-    std::string_view s = t;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc()) return false;
-    return v != 0.0;
+    // The run reads the parameters of the file by blanks and commas: a text
+    // is taken only when it is the one number that the run reads of it.
+    if (zelvomat::io::trim(text) == "0.0") return true;
+    const auto v = zelvomat::read_nongrav_text(text);
+    return v.ok() && *v != 0.0;
 }
 
 // ---- Model ------------------------------------------------------------------
@@ -419,6 +416,7 @@ void OrbitInputModel::setFieldText(int field, const std::string& text) {
 
 bool OrbitInputModel::checkField(int field) {
     failedField = -1;
+    failedNongrav = -1;
     lastCheckPassed = false;
     hintVisible = false;
     const auto f = static_cast<std::size_t>(field);
@@ -632,8 +630,13 @@ void OrbitInputModel::showNongravFields(bool show) {
     } else {
         nongrav = {"0.0 ", "0.0 ", "0.0 "};
     }
-    for (std::string& a : nongrav)
-        if (!nongravTextAcceptable(a) || trim(a) == "0.0") a = "0.0 ";
+    // A parameter that reads as 0 (or is missing) shows as "0.0 ". A text
+    // that holds no number stays as the file holds it, so that OK refuses
+    // it naming its field rather than the comet losing it without a word.
+    for (std::string& a : nongrav) {
+        const auto v = zelvomat::read_nongrav_text(a);
+        if (zelvomat::io::is_blank(a) || (v.ok() && *v == 0.0)) a = "0.0 ";
+    }
 }
 
 bool OrbitInputModel::storeOrbitChoice() {
@@ -656,6 +659,7 @@ bool OrbitInputModel::storeOrbitChoice() {
 
 bool OrbitInputModel::onOK() {
     failedField = -1;
+    failedNongrav = -1;
     if (single) {
         if (editing && editedField >= 0 && fieldEnabled[static_cast<std::size_t>(editedField)] &&
             !checkField(editedField))
@@ -673,6 +677,7 @@ bool OrbitInputModel::onOK() {
             for (std::size_t i = 0; i < 3; ++i)
                 if (!nongravTextAcceptable(nongrav[i])) {
                     fw::message("E R R O R: Wrong field A" + std::to_string(i + 1));
+                    failedNongrav = static_cast<int>(i);
                     return false;
                 }
     }

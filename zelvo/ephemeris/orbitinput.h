@@ -93,8 +93,9 @@ zelvomat::OrbitFieldTexts defaultOrbitTexts(bool elements);
 // The order text of the task record: the non-zero codes in sequence, then
 // "00" pairs up to ten.
 std::string compactOrderText(const zelvomat::ColumnOrder& order);
-// A nongravitational parameter that reads as 0 (or as no number) must be
-// exactly "0.0" (after trimming).
+// A nongravitational parameter is the one number that the run reads of its
+// text (zelvomat::read_nongrav_text: no blank, comma or letter inside), and
+// one that reads as 0 must be exactly "0.0" (after trimming).
 bool nongravTextAcceptable(std::string_view text);
 // The typed single orbit of a task as lines of a result's head: "Orbit:"
 // and the fields of the record's column order for the orbit's form
@@ -170,7 +171,8 @@ public:
     // Check state.
     int focusedField = -1, editedField = -1;
     bool editing = false, lastCheckPassed = false, checksEnabled = false;
-    int failedField = -1;  // the field that failed the last check, -1 none
+    int failedField = -1;    // the field that failed the last check, -1 none
+    int failedNongrav = -1;  // the parameter (0-2 for A1-A3) that OK refused, -1 none
 
     std::string singleOrbitPath() const;
     std::string nongravPath() const;

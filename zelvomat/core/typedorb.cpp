@@ -106,21 +106,23 @@ Result<OrbitFieldTexts> read_introduced_orbit(const std::string& path, const Col
 namespace {
 
 constexpr std::string_view kZeroLine = "0.0 0.0 0.0";
+// What separates the parameters of a line.
+constexpr std::string_view kSeparators = " ,\t";
 
-// A text that reads as the number 0 (a decimal number with a digit).
+// A blank text, or one that the drivers read as the number 0.
 bool reads_as_zero(std::string_view t) {
-    if (t.find_first_of("0123456789") == std::string_view::npos) return io::is_blank(t);
-    double v = 1.0;
-    return char_rl(t, v, 0) && v == 0.0;
+    if (io::is_blank(t)) return true;
+    const auto v = read_nongrav_text(t);
+    return v.ok() && *v == 0.0;
 }
 
 std::vector<std::string_view> tokens(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t p = 0;
     while (true) {
-        const std::size_t s = line.find_first_not_of(" ,\t", p);
+        const std::size_t s = line.find_first_not_of(kSeparators, p);
         if (s == std::string_view::npos) break;
-        std::size_t e = line.find_first_of(" ,\t", s);
+        std::size_t e = line.find_first_of(kSeparators, s);
         if (e == std::string_view::npos) e = line.size();
         out.push_back(line.substr(s, e - s));
         p = e;
@@ -129,6 +131,17 @@ std::vector<std::string_view> tokens(std::string_view line) {
 }
 
 }  // namespace
+
+Result<double> read_nongrav_text(std::string_view text) {
+    const std::string_view t = io::trim(text);
+    // io::read_real skips blanks and would run "1 2" together as 12; the
+    // line splits it (and a comma or a tab) into two parameters instead.
+    const bool splits = std::any_of(t.begin(), t.end(), [](char c) {
+        return kSeparators.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (splits || holds_no_number(t, true)) return error_status("\"" + std::string(t) + "\" is not one number");
+    return io::read_real(t, 0);
+}
 
 std::string nongrav_bytes(const NongravTexts& a, bool elements) {
     std::string line;
@@ -170,7 +183,7 @@ Result<std::array<double, 3>> read_nongrav(const std::string& path, bool element
     // Free form: the numbers may run on over the following lines.
     for (std::size_t k = elements ? 0 : 1; k < lines->size() && got < 3; ++k) {
         for (std::string_view t : tokens((*lines)[k])) {
-            const auto v = io::read_real(t, 0);
+            const auto v = read_nongrav_text(t);
             if (!v.ok()) return error_status("file " + path + ": \"" + std::string(t) + "\" is not a number");
             a[got++] = *v;
             if (got == 3) break;

@@ -77,9 +77,19 @@ Status write_nongrav(const std::string& path, const NongravTexts& a, bool elemen
 // line 1 for elements, of line 2 for coordinates); texts missing from the
 // line are empty. An error when the file cannot be read.
 Result<NongravTexts> read_nongrav_texts(const std::string& path, bool elements);
-// A1, A2, A3 as numbers, read free-form (decimal or exponent form with E or
-// D) from the form's line, as the drivers read them. An error when the file
-// cannot be read or the line does not hold three numbers.
+// One parameter's text as the drivers read it from the line, leading and
+// trailing blanks aside: a decimal or exponent form (E or D, io::read_real).
+// A text that holds no number (empty, a sign or a point alone, letters, an
+// exponent without digits) is an error, and so is one that the line would
+// split: a blank, a comma, a tab or a line end inside separates two
+// parameters there (A1 "1 2" would be read as A1 = 1, A2 = 2 and the typed
+// A2 as A3); other control characters are refused as well. A number beyond
+// a double is an error too; one below the smallest reads as 0.
+Result<double> read_nongrav_text(std::string_view text);
+// A1, A2, A3 as numbers, read free-form (each token by read_nongrav_text;
+// blanks, commas and tabs separate them) from the form's line, as the
+// drivers read them. An error when the file cannot be read or the line does
+// not hold three numbers.
 Result<std::array<double, 3>> read_nongrav(const std::string& path, bool elements);
 
 }  // namespace zelvomat
