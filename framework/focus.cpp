@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -54,8 +55,10 @@ bool part_of(const QObject* object, const QObject* dialog) {
 }
 
 // What the user does to a window: the keys, the mouse, shortcuts, a close
-// asked for through the window manager.
-bool is_input(const QEvent& e) {
+// asked for through the window manager. A close comes to the window and
+// then to its widget; that the program asks for (QWidget::close, which
+// QDialog::done calls) reaches the widget as no spontaneous event.
+bool is_input(const QObject& target, const QEvent& e) {
     switch (e.type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -84,7 +87,7 @@ bool is_input(const QEvent& e) {
         case QEvent::Drop:
             return true;
         case QEvent::Close:
-            return e.spontaneous();
+            return e.spontaneous() && target.isWidgetType();
         default:
             return false;
     }
@@ -145,7 +148,7 @@ protected:
             return false;
         }
         const bool activation = event->type() == QEvent::WindowActivate;
-        if (!activation && !is_input(*event)) return false;
+        if (!activation && !is_input(*watched, *event)) return false;
         if (takesInput(watched, w)) return false;
         if (activation || event->type() == QEvent::MouseButtonPress ||
             event->type() == QEvent::NonClientAreaMouseButtonPress || event->type() == QEvent::Close) {
@@ -234,63 +237,102 @@ namespace {
 // as long as it is up: it stands over it, and the window's modality leaves
 // it open to input. Its own parent is given back when it is done, and when
 // the window it stands over hides or goes first (a window hides before it
-// deletes the windows it owns): the dialog then stays up on its own.
+// deletes the windows it owns): the dialog then stays up on its own. A
+// dialog whose own parent is that window (or lies in it: the active window
+// it came over while the program had the focus) moves then to the window
+// under the one that goes, so that it is not deleted with it.
 class OverHoldingWindow final : public QObject {
 public:
-    explicit OverHoldingWindow(QDialog& dialog) : dialog_(dialog), own_(dialog.parentWidget()) {
+    explicit OverHoldingWindow(QDialog& dialog)
+        : dialog_(dialog), own_(dialog.parentWidget()), flags_(dialog.windowFlags()) {
         QWidget* holding = InputGuard::holdingWindow();
-        if (holding == nullptr || holding == &dialog || part_of(&dialog, holding) || part_of(holding, &dialog)) return;
-        flags_ = dialog.windowFlags();
+        if (holding == nullptr || holding == &dialog || part_of(holding, &dialog)) return;
         holding_ = holding;
-        moved_ = true;
-        dialog.setParent(holding, flags_);
         holding->installEventFilter(this);
+        if (!part_of(&dialog, holding)) moveTo(holding);
     }
     ~OverHoldingWindow() override {
-        if (!alive_.isNull()) giveBack();
+        stopWatching();
+        // An own parent deleted meanwhile: the dialog stays where it is.
+        if (moved_ && !alive_.isNull() && (!own_.isNull() || !hadOwn_)) moveTo(own_.data());
     }
     OverHoldingWindow(const OverHoldingWindow&) = delete;
     OverHoldingWindow& operator=(const OverHoldingWindow&) = delete;
 
+    // True once after the dialog, up, left the window it stood over: the
+    // move hid it for a moment, which ends QDialog::exec.
+    bool takeReshown() { return std::exchange(reshown_, false); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == holding_.data() && event->type() == QEvent::Hide && !event->spontaneous() && !alive_.isNull()) {
+            QWidget* holding = holding_.data();
+            stopWatching();
+            if (!part_of(&dialog_, holding)) return false;
             const bool shown = dialog_.isVisible();
-            giveBack();
+            moveTo(placeOutside(*holding));
             if (shown) {
                 dialog_moving() = true;
                 dialog_.show();
                 dialog_moving() = false;
+                reshown_ = true;
             }
         }
         return false;
     }
 
 private:
-    void giveBack() {
-        if (!moved_) return;
-        moved_ = false;
-        if (!holding_.isNull()) holding_->removeEventFilter(this);
+    // Where the dialog stays up when the window it stands over goes: on its
+    // own parent, unless that is part of the going window or hidden (a
+    // window that is deleted hides first); else on the nearest shown window
+    // under the going one; else on the program's window, or on its own.
+    QWidget* placeOutside(QWidget& going) const {
+        QWidget* own = own_.data();
+        if (own != nullptr && own->isVisible() && !part_of(own, &going)) return own;
+        for (QWidget* w = going.parentWidget(); w != nullptr; w = w->parentWidget())
+            if (w->isVisible()) return w->window();
+        return program_window(&dialog_);
+    }
+
+    // Puts the dialog on parent. The hide that comes with the move does not
+    // end the wait of a dialog that waits without modality; it ends
+    // QDialog::exec, which exec_modal then runs again (takeReshown).
+    void moveTo(QWidget* parent) {
+        if (dialog_.parentWidget() == parent) return;
+        moved_ = true;
         dialog_moving() = true;
-        dialog_.setParent(own_.data(), flags_);
+        dialog_.setParent(parent, flags_);
         dialog_moving() = false;
+    }
+
+    void stopWatching() {
+        if (!holding_.isNull()) holding_->removeEventFilter(this);
+        holding_ = nullptr;
     }
 
     QDialog& dialog_;
     QPointer<QDialog> alive_{&dialog_};
     QPointer<QWidget> own_;
-    QPointer<QWidget> holding_;
+    bool hadOwn_ = !own_.isNull();
     Qt::WindowFlags flags_;
+    QPointer<QWidget> holding_;
     bool moved_ = false;
+    bool reshown_ = false;
 };
 
 }  // namespace
 
 int exec_modal(QDialog& dialog) {
     const QPointer<QDialog> alive(&dialog);
-    const OverHoldingWindow over(dialog);
+    OverHoldingWindow over(dialog);
     show_without_taking_focus(&dialog);
-    if (!dialog.testAttribute(Qt::WA_ShowWithoutActivating)) return dialog.exec();
+    if (!dialog.testAttribute(Qt::WA_ShowWithoutActivating)) {
+        // A dialog that left the window it stood over while it waited is
+        // still up: it goes on waiting.
+        int result = dialog.exec();
+        while (!alive.isNull() && over.takeReshown() && dialog.isVisible()) result = dialog.exec();
+        return result;
+    }
     // Shown as the program's modal window, the dialog would be activated by
     // the window system as it maps: it shows as an ordinary window, and the
     // program holds its other windows back itself.

@@ -74,7 +74,9 @@ QWidget* dialog_parent();
 // over that window until it is done, as its child: the window's modality
 // leaves it open to input, and the window takes none until the dialog is
 // done. Should that window hide or go first, the dialog stays up over its
-// own parent.
+// own parent, or over the window under the one that goes when its own
+// parent was that window (the active window, while the program has the
+// focus); it goes on waiting and is never deleted with that window.
 int exec_modal(QDialog& dialog);
 
 }  // namespace fw

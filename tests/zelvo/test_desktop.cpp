@@ -683,34 +683,141 @@ TEST(RunEnd, ABoxOverAModalWindowOfTheProgramBelongsToItAndIsAnswered) {
     }
 }
 
-// The window a box stands over can go while the box waits (a dialog
-// deleted by the program): the box stays up on its own window and is
-// answered as ever.
+// The window a box stands over can go while the box waits: a dialog that
+// the program deletes, hides or ends (to be deleted later), whether the
+// program keeps the focus (the box then opens over the dialog, the active
+// window) or another program has it. The box stays up over the program's
+// window, holds the program back as before, and is answered as ever, by
+// Return, by a click on its OK or by the window manager's close; its owner
+// deletes it, once, and nothing of the program's is left open or over a
+// window gone. A close of the dialog asked for through the window manager
+// is held back while the box waits: the dialog stays, under the box.
 TEST(RunEnd, ABoxOutlivesTheModalWindowItStandsOver) {
+    enum class Goes { Deleted, Hidden, Ended, WindowManagerClose };
+    enum class Answer { Return, Click, WindowManagerClose };
+    const struct {
+        const char* what;
+        Goes goes;
+    } cases[] = {{"the dialog deleted", Goes::Deleted},
+                 {"the dialog hidden", Goes::Hidden},
+                 {"the dialog ended", Goes::Ended},
+                 {"the window manager's close of the dialog", Goes::WindowManagerClose}};
     fw::QtMessageService qt;
     fw::ScopedMessageService useQt{qt};
-    ProgramWindow program;
-    ASSERT_TRUE(program.showActive());
-    auto* dialog = new QDialog(&program.main);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-    OtherProgram other;
-    other.takeFocus();
-    bool outlived = false;
-    poll_until([&] {
-        QMessageBox* box = shown<QMessageBox>();
-        if (box == nullptr) return false;
-        EXPECT_EQ(box->parentWidget(), dialog);
-        delete dialog;
-        outlived = box->isVisible() && box->parentWidget() == &program.main;
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-        return true;
-    });
-    EXPECT_EQ(fw::message("The date lies outside the planetary ephemeris file."), fw::Answer::Ok);
-    EXPECT_TRUE(outlived);
-    EXPECT_EQ(shown<QMessageBox>(), nullptr);
-    QTest::mouseClick(program.main.windowHandle(), Qt::LeftButton, {}, program.button->geometry().center());
-    EXPECT_EQ(program.runs, 1);
+    for (const auto& c : cases) {
+        for (const bool elsewhere : {false, true}) {
+            // While the program has the focus, the window system holds that
+            // close back before it reaches the program (a modal window
+            // blocks the dialog); the offscreen platform's close, given
+            // straight to the window, would pass that by.
+            if (c.goes == Goes::WindowManagerClose && !elsewhere) continue;
+            for (const Answer answer : {Answer::Return, Answer::Click, Answer::WindowManagerClose}) {
+                SCOPED_TRACE(std::string(c.what) +
+                             (elsewhere ? ", another program has the focus" : ", the program keeps the focus") +
+                             (answer == Answer::Return  ? ", Return"
+                              : answer == Answer::Click ? ", a click"
+                                                        : ", the box closed by the window manager"));
+                const bool goes = c.goes != Goes::WindowManagerClose;
+                ProgramWindow program;
+                ASSERT_TRUE(program.showActive());
+                QPointer<QDialog> dialog = new QDialog(&program.main);
+                dialog->setWindowTitle(QStringLiteral("Input Data"));
+                dialog->setWindowModality(Qt::ApplicationModal);
+                if (c.goes == Goes::Ended) dialog->setAttribute(Qt::WA_DeleteOnClose);
+                dialog->show();
+                OtherProgram other;
+                if (elsewhere) {
+                    other.takeFocus();
+                } else {
+                    dialog->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+                }
+                ASSERT_EQ(fw::focus_elsewhere(), elsewhere);
+                ASSERT_EQ(QApplication::activeWindow(), elsewhere ? nullptr : dialog.data());
+
+                // What was seen while the box waited.
+                QPointer<QMessageBox> box;
+                bool seen = false, overDialog = false, stayedUp = false, overAfter = false, held = false;
+                bool answered = false;
+                // (The poll ends with the case, whatever becomes of the box.)
+                QTimer poll;
+                poll.setInterval(5);
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    if (!seen) {
+                        box = shown<QMessageBox>();
+                        if (box.isNull()) return;
+                        seen = true;
+                        overDialog = box->parentWidget() == dialog;
+                        switch (c.goes) {
+                            case Goes::Deleted:
+                                delete dialog.data();
+                                break;
+                            case Goes::Hidden:
+                                dialog->hide();
+                                break;
+                            case Goes::Ended:
+                                dialog->reject();
+                                break;
+                            case Goes::WindowManagerClose: {
+                                QCloseEvent close;
+                                QSpontaneKeyEvent::setSpontaneous(&close);
+                                QApplication::sendEvent(dialog->windowHandle(), &close);
+                                break;
+                            }
+                        }
+                        return;  // the box goes on waiting
+                    }
+                    poll.stop();
+                    stayedUp = !box.isNull() && box->isVisible();
+                    if (!stayedUp) return;
+                    overAfter = box->parentWidget() == (goes ? &program.main : dialog.data());
+                    // Neither the program's window nor (when it stayed) the
+                    // dialog takes a click or Escape while the box waits; with
+                    // the program keeping the focus, the box is still its
+                    // modal window.
+                    QTest::mouseClick(program.main.windowHandle(), Qt::LeftButton, {},
+                                      program.button->geometry().center());
+                    if (!dialog.isNull() && dialog->isVisible())
+                        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+                    held = program.runs == 0 && box->isVisible() && (goes || dialog->isVisible()) &&
+                           (elsewhere || QApplication::activeModalWidget() == box);
+                    QAbstractButton* ok = box->button(QMessageBox::Ok);
+                    if (answer == Answer::Return) {
+                        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                    } else if (answer == Answer::Click) {
+                        QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+                    } else {
+                        QCloseEvent close;
+                        QSpontaneKeyEvent::setSpontaneous(&close);
+                        QApplication::sendEvent(box->windowHandle(), &close);
+                    }
+                    answered = !box->isVisible();
+                    if (!answered) box->done(QMessageBox::Ok);  // so that the test goes on
+                });
+                poll.start();
+                EXPECT_EQ(fw::message("The date lies outside the planetary ephemeris file."), fw::Answer::Ok);
+                EXPECT_TRUE(overDialog);
+                EXPECT_TRUE(stayedUp);
+                EXPECT_TRUE(overAfter);
+                EXPECT_TRUE(held);
+                EXPECT_TRUE(answered);
+                // Its owner deleted the box, and no window keeps it.
+                EXPECT_TRUE(box.isNull());
+                EXPECT_TRUE(program.main.findChildren<QMessageBox*>().isEmpty());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(dialog.isNull(), c.goes == Goes::Deleted || c.goes == Goes::Ended);
+                if (!dialog.isNull()) {
+                    EXPECT_EQ(dialog->isVisible(), !goes);
+                    delete dialog.data();
+                }
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                EXPECT_EQ(shown<QMessageBox>(), nullptr);
+                EXPECT_EQ(shown<QDialog>(), nullptr);
+                QTest::mouseClick(program.main.windowHandle(), Qt::LeftButton, {}, program.button->geometry().center());
+                EXPECT_EQ(program.runs, 1);
+            }
+        }
+    }
 }
 
 // A plate list with its line selected, the plate search's input.
