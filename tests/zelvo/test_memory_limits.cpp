@@ -774,11 +774,14 @@ TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) 
     const std::string observations = (dir.path() / "observations.oc").string();
     zeltest::write_text(empty, std::string(20 * MiB, '\n'));
     zeltest::write_text(observations, zeltest::repeated(kObservation, 4 * MiB));
+    // The child names the memory as it has it: the limit is what the
+    // process has mapped (more beside other tests' threads) and 800 MiB.
     const std::string got = zeltest::under_address_limit(800 * MiB, [&] {
         zelvo::AppContext ctx;
         zelvo::LineListDocument list(zelvo::LineDocKind::Observations, 1, ctx);
         fw::LineDocument doc;
-        std::string out = list.onOpenDocument(empty) ? "opened" : list.loadError();
+        std::string out = fw::usable_memory().name() + '|';
+        out += list.onOpenDocument(empty) ? "opened" : list.loadError();
         out += '|';
         out += doc.onOpenDocument(empty) ? "opened" : doc.loadError();
         out += '|';
@@ -786,16 +789,17 @@ TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) 
         out += good.onOpenDocument(observations) ? std::to_string(good.lines.size()) : good.loadError();
         return out;
     });
-    const std::size_t bar = got.find('|'), bar2 = got.find('|', bar + 1);
-    ASSERT_NE(bar2, std::string::npos) << got;
+    const std::size_t bar = got.find('|'), bar2 = got.find('|', bar + 1), bar3 = got.find('|', bar2 + 1);
+    ASSERT_NE(bar3, std::string::npos) << got;
+    const std::string memory = got.substr(0, bar);
+    EXPECT_EQ(memory.rfind("the process's memory limit (", 0), 0u) << memory;
     const std::string refusal = "Cannot read the file " + empty + ".\nIt holds 20,971,520 lines, more than the ";
-    for (const std::string& answer : {got.substr(0, bar), got.substr(bar + 1, bar2 - bar - 1)}) {
+    for (const std::string& answer : {got.substr(bar + 1, bar2 - bar - 1), got.substr(bar2 + 1, bar3 - bar2 - 1)}) {
         SCOPED_TRACE(answer);
         EXPECT_EQ(answer.rfind(refusal, 0), 0u);
-        EXPECT_NE(answer.find(" that the process's memory limit ("), std::string::npos);
-        EXPECT_NE(answer.find(" MB) can hold here in a file of its size."), std::string::npos);
+        EXPECT_NE(answer.find(" that " + memory + " can hold here in a file of its size."), std::string::npos);
     }
-    EXPECT_EQ(got.substr(bar2 + 1), std::to_string(4 * MiB / kObservation.size()));
+    EXPECT_EQ(got.substr(bar3 + 1), std::to_string(4 * MiB / kObservation.size()));
 }
 
 }  // namespace
