@@ -87,7 +87,9 @@ inline std::string repeated(const std::string& line, std::uint64_t bytes) {
 
 // What work gives, done in a child process whose address space is held to
 // room bytes more than the process has mapped (the test's own memory stays
-// as it is); "child failed" when the child did not end well.
+// as it is); "child failed" when the child did not end well (an exception
+// out of work, such as the limit's std::bad_alloc, ends the child there:
+// it never goes on as the test).
 inline std::string under_address_limit(std::uint64_t room, const std::function<std::string()>& work) {
     int pipe[2];
     if (::pipe(pipe) != 0) return "child failed";
@@ -96,7 +98,12 @@ inline std::string under_address_limit(std::uint64_t room, const std::function<s
         ::close(pipe[0]);
         const rlimit held{status_bytes("VmSize") + room, RLIM_INFINITY};
         if (::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(2);
-        const std::string out = work();
+        std::string out;
+        try {
+            out = work();
+        } catch (...) {
+            ::_exit(4);
+        }
         const bool written = ::write(pipe[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
         ::_exit(written ? 0 : 3);
     }

@@ -22,9 +22,18 @@
 #include "framework/linelist.h"
 #include "framework/memlimit.h"
 #include "memory_support.h"
+#include "task_support.h"
 #include "zelvo/app/context.h"
+#include "zelvo/app/tables.h"
+#include "zelvo/ephemeris/ephresult.h"
 #include "zelvo/graphics/elquery.h"
+#include "zelvo/observations/idwindows.h"
 #include "zelvo/observations/linedoc.h"
+#include "zelvo/observations/ocwindows.h"
+#include "zelvo/observations/platedata.h"
+#include "zelvo/observations/platelist.h"
+#include "zelvo/observations/plateplot.h"
+#include "zelvomat/io/files.h"
 #include "zelvomat/support.h"
 
 namespace {
@@ -648,6 +657,9 @@ TEST(FileCosts, LimitsBelowTheFloorsNeverGrantMoreThanTheyAllow) {
         {"the line document", [](const fw::Memory& m) { return fw::line_document_limit(m); }, 256 * MiB},
         {"a document", [](const fw::Memory& m) { return fw::document_file_limit(m); }, 256 * MiB},
         {"an object list", [](const fw::Memory& m) { return zelvo::elements::objectListLimit(m); }, 128 * MiB},
+        {"an O-C result", [](const fw::Memory& m) { return zelvo::result_file_limit(m, 70); }, 256 * MiB},
+        {"an ephemeris result", [](const fw::Memory& m) { return zelvo::result_file_limit(m, 82); }, 256 * MiB},
+        {"a plate search's result", [](const fw::Memory& m) { return zelvo::plate_result_limit(m); }, 256 * MiB},
     };
     struct Limit {
         const char* what;
@@ -774,11 +786,14 @@ TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) 
     const std::string observations = (dir.path() / "observations.oc").string();
     zeltest::write_text(empty, std::string(20 * MiB, '\n'));
     zeltest::write_text(observations, zeltest::repeated(kObservation, 4 * MiB));
+    // The child names the memory as it has it: the limit is what the
+    // process has mapped (more beside other tests' threads) and 800 MiB.
     const std::string got = zeltest::under_address_limit(800 * MiB, [&] {
         zelvo::AppContext ctx;
         zelvo::LineListDocument list(zelvo::LineDocKind::Observations, 1, ctx);
         fw::LineDocument doc;
-        std::string out = list.onOpenDocument(empty) ? "opened" : list.loadError();
+        std::string out = fw::usable_memory().name() + '|';
+        out += list.onOpenDocument(empty) ? "opened" : list.loadError();
         out += '|';
         out += doc.onOpenDocument(empty) ? "opened" : doc.loadError();
         out += '|';
@@ -786,16 +801,309 @@ TEST(FileCosts, UnderALimitOfTheProcessEmptyLinesAreRefusedAndObservationsOpen) 
         out += good.onOpenDocument(observations) ? std::to_string(good.lines.size()) : good.loadError();
         return out;
     });
-    const std::size_t bar = got.find('|'), bar2 = got.find('|', bar + 1);
-    ASSERT_NE(bar2, std::string::npos) << got;
+    const std::size_t bar = got.find('|'), bar2 = got.find('|', bar + 1), bar3 = got.find('|', bar2 + 1);
+    ASSERT_NE(bar3, std::string::npos) << got;
+    const std::string memory = got.substr(0, bar);
+    EXPECT_EQ(memory.rfind("the process's memory limit (", 0), 0u) << memory;
     const std::string refusal = "Cannot read the file " + empty + ".\nIt holds 20,971,520 lines, more than the ";
-    for (const std::string& answer : {got.substr(0, bar), got.substr(bar + 1, bar2 - bar - 1)}) {
+    for (const std::string& answer : {got.substr(bar + 1, bar2 - bar - 1), got.substr(bar2 + 1, bar3 - bar2 - 1)}) {
         SCOPED_TRACE(answer);
         EXPECT_EQ(answer.rfind(refusal, 0), 0u);
-        EXPECT_NE(answer.find(" that the process's memory limit ("), std::string::npos);
-        EXPECT_NE(answer.find(" MB) can hold here in a file of its size."), std::string::npos);
+        EXPECT_NE(answer.find(" that " + memory + " can hold here in a file of its size."), std::string::npos);
     }
-    EXPECT_EQ(got.substr(bar2 + 1), std::to_string(4 * MiB / kObservation.size()));
+    EXPECT_EQ(got.substr(bar3 + 1), std::to_string(4 * MiB / kObservation.size()));
+}
+
+// ---- The result windows --------------------------------------------------------------
+
+// A record of a task's result file: text, blank-padded to length - 2
+// characters, and two zero bytes.
+std::string result_record(const std::string& text, std::size_t length) {
+    std::string r = text;
+    r.resize(length - 2, ' ');
+    return r + std::string(2, '\0');
+}
+
+const std::string kOcRecord = result_record("     K10A00A  2010 01 01.00000 +0.12 -0.34  500 catalogue orbit", 70);
+const std::string kIdRecord = result_record("     K10A00A  C2010 01 01.00000 00 00 00.00 +00 00 00.0   433 Eros", 82);
+const std::string kEphRecord = result_record("2010 01 01.0  00 00 00.00 +00 00 00.0  1.2345  2.3456  12.3  45.6", 82);
+// The plate of the plate search's result and an object at its centre.
+const std::string kResultPlate = [] {
+    std::string l(80, ' ');
+    l.replace(0, 10, "OPPOS-2025");
+    l.replace(15, 16, "2025 09 21.53125");
+    l.replace(32, 11, "00 10 00.00");
+    l[44] = '+';
+    l.replace(45, 10, "01 00 00.0");
+    l.replace(58, 5, "040.0");
+    l.replace(66, 4, "06.0");
+    l.replace(77, 3, "500");
+    return l;
+}();
+const std::string kPlateRecord = zeltest::plate_object_line("    1 Ceres", 0, 10, 0.0, ' ', 1, 0, 0.0, 8.5);
+
+enum class ResultWindow { Oc, Identification, Ephemeris, Plate };
+
+// Opens the result file at path in the document of its window (a plate
+// search's run in the object list and the plot, the picture the plot draws
+// made of it), shows the records in a list view as the window does and
+// exports them as its Save As does, and ends the process: with 0 when the
+// peak of its resident memory grew by at most what the reader's limit
+// reckons for the file and by at least 40 % of it.
+[[noreturn]] void open_show_and_export_result(const std::string& path, ResultWindow window) {
+    zeltest::PeakMemory peak;
+    const std::uint64_t size = fs::file_size(path);
+    const std::string out = path + ".exported";
+    std::unique_ptr<fw::LineDocument> doc;
+    std::unique_ptr<zelvo::CPlateListDoc> plot;
+    std::unique_ptr<zelvo::PlatePicture> picture;
+    fw::FileLimit limit;
+    switch (window) {
+        case ResultWindow::Oc:
+            doc = std::make_unique<zelvo::COCResDoc>();
+            limit = zelvo::result_file_limit(70);
+            break;
+        case ResultWindow::Identification:
+            doc = std::make_unique<zelvo::CIndentResultDoc>();
+            limit = zelvo::result_file_limit(82);
+            break;
+        case ResultWindow::Ephemeris:
+            doc = std::make_unique<zelvo::CEphDoc>(12);
+            limit = zelvo::result_file_limit(82);
+            break;
+        case ResultWindow::Plate:
+            limit = zelvo::plate_result_limit();
+            break;
+    }
+    fw::LineListView view;
+    const std::unique_ptr<QWidget> list(view.createWidget(nullptr));
+    list->show();
+    QCoreApplication::processEvents();
+    bool done = peak.start();
+    if (done && window == ResultWindow::Plate) {
+        // As after a search: the run read once, the plot and the object
+        // list on it.
+        plot = std::make_unique<zelvo::CPlateListDoc>(kResultPlate);
+        done = plot->onOpenDocument(path);
+        if (done) {
+            doc = std::make_unique<zelvo::CPlateResultDoc>(plot->run());
+            done = doc->onOpenDocument(path);
+            picture = std::make_unique<zelvo::PlatePicture>(kResultPlate, plot->records());
+        }
+    } else if (done) {
+        done = doc->onOpenDocument(path);
+    }
+    if (done) {
+        view.model().setLines(&doc->lines);
+        QCoreApplication::processEvents();
+        std::string text;
+        switch (window) {
+            case ResultWindow::Oc:
+                text = zelvo::ocExportText({}, "O-C", doc->lines);
+                break;
+            case ResultWindow::Identification:
+                text = zelvo::idExportText({}, doc->lines);
+                break;
+            case ResultWindow::Ephemeris:
+                text = zelvo::ephemerisExportText(std::nullopt, " ", doc->lines);
+                break;
+            case ResultWindow::Plate:
+                text = zelvo::plateObjectExportText(plot->run()->head, doc->lines);
+                break;
+        }
+        done = static_cast<bool>(fw::write_file(out, text));
+    }
+    std::error_code ec;
+    fs::remove_all(fs::path(path).parent_path(), ec);
+    if (!done) ::_exit(3);
+    peak.endHeldTo(limit.cost.perByte * size);
+}
+
+// What the result windows really take, measured as the peak of the
+// resident memory of a process of its own while each opens, shows and
+// exports a result of 4 MiB, is at most what its limit reckons and at
+// least 40 % of it: the O-C, identification and ephemeris results, and a
+// plate search's result whose every object lies on the plate.
+TEST(FileCosts, TheReckonedCostHoldsWhatTheResultWindowsTake) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
+#endif
+    if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    zeltest::ScopedWorkDir dir;
+    struct Case {
+        const char* what;
+        ResultWindow window;
+        const std::string& record;
+    };
+    const Case cases[] = {
+        {"the O-C result", ResultWindow::Oc, kOcRecord},
+        {"the identification result", ResultWindow::Identification, kIdRecord},
+        {"the ephemeris result", ResultWindow::Ephemeris, kEphRecord},
+        {"a plate search's result", ResultWindow::Plate, kPlateRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir.path() / "result.rec").string();
+        zeltest::write_text(path, zeltest::repeated(c.record, 4 * MiB));
+        // The daily motions beside a plate search's result: 16 bytes an
+        // object.
+        zeltest::write_text(dir.path() / std::string(zelvomat::files::kPlateMotion),
+                            std::string(4 * MiB / c.record.size() * 16, '\0'));
+        EXPECT_EXIT(open_show_and_export_result(path, c.window), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The readers of the result files, in a child process held to 96 MiB of
+// address space more than it has mapped: a file of 256 MiB (sparse: it
+// takes no disk) is refused before it is read, whether a window opens it or
+// a continued run reads it again past the records it holds (which says so
+// in a message), with the refusal of the reader's limit; a plate search's
+// run keeps the refusal for its windows. (The limit follows what the
+// process has mapped, which its first read may change: the refusal is
+// held against the limit as it stands once the reader has run.)
+TEST(FileCosts, TheResultReadersRefuseAFileBeyondTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime cannot live under a limit of address space";
+#endif
+    zeltest::ScopedWorkDir dir;
+    const std::string path = (dir.path() / "result.rec").string();
+    zeltest::write_text(path, std::string());
+    fs::resize_file(path, 256 * MiB);
+    struct Reader {
+        const char* what;
+        fw::FileLimit (*limit)();
+        // The read's error: empty when it read the file.
+        std::string (*read)(const std::string& path);
+    };
+    const Reader readers[] = {
+        {"O-C records", [] { return zelvo::result_file_limit(70); },
+         [](const std::string& p) {
+             std::string error;
+             return zelvo::readOcRecords(p, 70, 0, &error) ? std::string() : error;
+         }},
+        {"O-C records past those held", [] { return zelvo::result_file_limit(70); },
+         [](const std::string& p) {
+             std::string error;
+             return zelvo::readOcRecords(p, 70, 1000, &error) ? std::string() : error;
+         }},
+        {"a continued run's records", [] { return zelvo::result_file_limit(82); },
+         [](const std::string& p) {
+             fw::ScriptedMessageService boxes;
+             fw::ScopedMessageService use{boxes};
+             std::vector<std::string> lines(10, "held");
+             zelvo::appendContinuedRecords(lines, p, 82, 20);
+             return lines.size() == 10 && boxes.shown.size() == 1 ? boxes.shown[0].text : std::string("appended");
+         }},
+        {"ephemeris records", [] { return zelvo::result_file_limit(82); },
+         [](const std::string& p) {
+             std::string error;
+             return zelvo::readEphemerisRecords(p, 82, 0, &error) ? std::string() : error;
+         }},
+        {"ephemeris records past those held", [] { return zelvo::result_file_limit(82); },
+         [](const std::string& p) {
+             std::string error;
+             return zelvo::readEphemerisRecords(p, 82, 50, &error) ? std::string() : error;
+         }},
+        {"a plate search's run", [] { return zelvo::plate_result_limit(); },
+         [](const std::string& p) {
+             const zelvo::PlateSearchRun run = zelvo::readPlateSearchRun(p, kResultPlate);
+             return run.result ? std::string() : run.error;
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.what);
+        const std::string got = zeltest::under_address_limit(96 * MiB, [&] {
+            const std::string first = r.read(path);
+            const fw::FileLimit limit = r.limit();
+            const std::string again = r.read(path);
+            const std::string refusal = "Cannot read the file " + path + ".\n" + limit.refusal();
+            if (again != refusal) return "refused as \"" + again + "\", not as \"" + refusal + "\"";
+            return first.rfind("Cannot read the file " + path + ".\n", 0) == 0 ? std::string("refused") : first;
+        });
+        EXPECT_EQ(got, "refused");
+    }
+}
+
+// Every document template that the program registers (one added later
+// too) takes a file within a limit of the memory: in a child process held
+// to 96 MiB of address space more than it has mapped, a file of 256 MiB
+// (sparse: it takes no disk) is refused by the document of each, as File|
+// Open makes it and as a task's run makes it, before it is read, with the
+// message the windows give: the file and the memory that cannot hold it.
+// A small file of each format that File|Open offers opens in its window.
+TEST(FileCosts, EveryTemplateRefusesAFileBeyondTheMemoryAndOpensASmallOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's runtime cannot live under a limit of address space";
+#endif
+    zeltest::Started s;
+    const std::string big = s.path("big.file");
+    zeltest::write_text(big, std::string());
+    fs::resize_file(big, 256 * MiB);
+    // The request of a run's result window: an ephemeris's record format,
+    // a run's counters.
+    zelvo::WindowRequest run;
+    run.taskCode = 3;
+    run.fromRun = true;
+    run.formatKey = 12;
+    run.counters = {0, 1, 3};
+    const std::pair<const char*, fw::OpenRequest> requests[] = {{"File|Open", fw::OpenRequest{}},
+                                                                {"a task's run", fw::OpenRequest(run)}};
+    ASSERT_FALSE(s.app.templates().empty());
+    for (const auto& t : s.app.templates())
+        for (const auto& [what, request] : requests) {
+            SCOPED_TRACE(t->docName() + " as " + what + " makes it");
+            // The memory as the child has it, and what the document says.
+            const std::string got = zeltest::under_address_limit(96 * MiB, [&] {
+                std::unique_ptr<fw::Document> doc = t->createDocument(request);
+                if (!doc) return std::string("no document");
+                doc->setDocTemplate(t.get());
+                const bool opened = doc->onOpenDocument(big);
+                return fw::usable_memory().name() + '|' + (opened ? "opened" : doc->loadError());
+            });
+            const std::size_t bar = got.find('|');
+            if (bar == std::string::npos) {
+                ADD_FAILURE() << got;
+                continue;
+            }
+            const std::string memory = got.substr(0, bar), answer = got.substr(bar + 1);
+            EXPECT_EQ(memory.rfind("the process's memory limit (", 0), 0u) << memory;
+            EXPECT_EQ(answer.rfind("Cannot read the file " + big + ".\n", 0), 0u) << answer;
+            EXPECT_NE(answer.find(memory), std::string::npos) << answer;
+        }
+
+    // The samples: a file of each format File|Open offers, by template, and
+    // the lines its window holds.
+    struct Sample {
+        const char* docName;
+        const char* file;
+        std::string bytes;
+        std::size_t lines;
+    };
+    const std::string observations = zeltest::obs_line("a") + "\r\n" + zeltest::obs_line("b") + "\r\n";
+    const Sample samples[] = {
+        {"Observ1", "sample.obs", zeltest::obs_records(3), 3},
+        {"Eph", "sample.eph", kEphRecord + kEphRecord, 2},
+        {"UltPla", "sample.plt", kResultPlate + "\r\n", 1},
+        {"OC", "sample.oc", observations, 2},
+        {"OCRes", "sample.oc2", kOcRecord + kOcRecord + kOcRecord, 3},
+        {"Indent", "sample.idn", observations, 2},
+        {"IndRes", "sample.id4", kIdRecord, 1},
+    };
+    for (const auto& t : s.app.templates()) {
+        if (t->docString().filterName.empty()) continue;
+        SCOPED_TRACE(t->docName() + " opens " + t->docString().filterName);
+        const Sample* sample = nullptr;
+        for (const Sample& c : samples)
+            if (t->docName() == c.docName) sample = &c;
+        ASSERT_NE(sample, nullptr) << "no sample of its format here";
+        zeltest::write_text(s.path(sample->file), sample->bytes);
+        s.boxes.shown.clear();
+        const auto* doc = dynamic_cast<fw::LineDocument*>(s.app.openDocumentFile(*t, s.path(sample->file)));
+        ASSERT_NE(doc, nullptr) << (s.texts().empty() ? std::string() : s.texts().back());
+        EXPECT_EQ(doc->lines.size(), sample->lines);
+        EXPECT_EQ(s.texts(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "zelvo/app/tables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -162,6 +163,16 @@ int GetRecordLength(int key) {
         return 0;
     }
     return f->lineLength;
+}
+
+fw::FileLimit result_file_limit(const fw::Memory& memory, int recordLength) {
+    // A record: its text's object and the allocator's rounding (56), its
+    // bytes and the export's copy of them, and the list's item (40); the
+    // file's own bytes once more.
+    const auto length = static_cast<std::uint64_t>(std::max(recordLength, 1));
+    const std::uint64_t perRecord = 96 + 2 * length;
+    const fw::FileCost cost{1 + (perRecord + length - 1) / length, 0, fw::LineEnds::None};
+    return fw::memory_file_limit(memory, cost, std::uint64_t{256} << 20, std::size_t{4} << 30);
 }
 
 int FindRecordFormat(int key) {

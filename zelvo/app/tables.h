@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/memlimit.h"
 #include "zelvo/app/context.h"
 
 namespace fw {
@@ -48,6 +49,26 @@ extern const std::array<CaptionRecord, 29> ColumnCaptionTable;
 // lineLength of the format of key; 0 after the message "Output error!No
 // format" for a key not in the table.
 int GetRecordLength(int key);
+
+// The largest result file of records of recordLength bytes (a task's work
+// file, "result.oc4", "result.id4", "result.ep4", or such a file opened
+// with File|Open) that a result window takes, as far as the memory holds
+// it: the window holds each record as a text of its own (32 bytes, and the
+// allocator's header and rounding, up to 24, besides its bytes, at most
+// the record length), its list keeps an item of 40 bytes for each row, and
+// its Save As writes the records once more as one text; while the records
+// are made the file's bytes are held too. So a record costs about 96 + 2 x
+// recordLength bytes and each byte of the file one more: 5 bytes a byte
+// for records of 70 or 82 bytes (the O-C result took 3.2 to 3.5 bytes a
+// byte at the peak of its open, its list and its Save As, the
+// identification and ephemeris results 3.1 to 3.3; MEASUREMENTS.md). A
+// share of the memory's room (256 MiB where the memory is not known), and a
+// file of at most 4 GiB.
+fw::FileLimit result_file_limit(const fw::Memory& memory, int recordLength);
+inline fw::FileLimit result_file_limit(int recordLength) {
+    return result_file_limit(fw::usable_memory(), recordLength);
+}
+
 // Row of the format of key; -1 after "Error: No format found".
 int FindRecordFormat(int key);
 // Heads the list's single column with the format's ruler, the column 2000

@@ -149,18 +149,27 @@ std::string ephemerisExportText(const std::optional<std::vector<std::string>>& h
         for (const std::string& l : selectionLines(selectionText)) out += l + "\r\n";
         for (std::size_t r = 2; r < kHeaderRecords; ++r) out += padded(recordAt(*header, r), kTextWidth) + "\r\n";
     }
+    // Its room at once: the text of a result of millions of records is
+    // not copied again and again as it grows.
+    out.reserve(out.size() + lines.size() * (kTextWidth + 2));
     for (const std::string& l : lines) out += padded(l, kTextWidth) + "\r\n";
     return out;
 }
 
 std::optional<std::vector<std::string>> readEphemerisRecords(const std::string& path, int recordLength,
-                                                             std::size_t skip) {
-    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
-    if (!read) return std::nullopt;
+                                                             std::size_t skip, std::string* error) {
+    // A continued run reads the whole file again past the records the
+    // window holds: the whole file is priced.
+    const fw::ReadResult read = fw::read_file(path, result_file_limit(recordLength));
+    if (!read) {
+        if (error != nullptr) *error = read.error;
+        return std::nullopt;
+    }
     std::vector<std::string> lines;
     if (recordLength <= 2) return lines;
     const auto n = static_cast<std::size_t>(recordLength);
     const std::string_view all = read.bytes;
+    if (skip * n < all.size()) lines.reserve((all.size() - skip * n) / n);
     for (std::size_t at = skip * n; at + n <= all.size(); at += n) lines.push_back(upToZero(all.substr(at, n), n - 2));
     return lines;
 }
@@ -204,8 +213,12 @@ bool CEphDoc::load(const std::string& path) {
     const int r = GetRecordLength(formatKey_);
     if (r == 0) return true;
     WaitCursor wait;
-    auto records = readEphemerisRecords(path, r);
-    if (!records) return false;
+    std::string error;
+    auto records = readEphemerisRecords(path, r, 0, &error);
+    if (!records) {
+        setLoadError(error);
+        return false;
+    }
     lines = std::move(*records);
     return true;
 }
@@ -320,8 +333,11 @@ void CEphView::OnContinue() {
     WaitCursor wait;
     const int r = GetRecordLength(doc->formatKey());
     if (r == 0) return;
-    if (auto more = readEphemerisRecords(workFile(ctx_, files::kEphemerisResult), r, held))
+    std::string error;
+    if (auto more = readEphemerisRecords(workFile(ctx_, files::kEphemerisResult), r, held, &error))
         doc->lines.insert(doc->lines.end(), more->begin(), more->end());
+    else
+        fw::message(error, fw::Buttons::Ok, fw::Icon::Warning);
     onInitialUpdate();
     onUpdate();
 }

@@ -70,9 +70,11 @@ std::string ephemerisExportText(const std::optional<std::vector<std::string>>& h
 // Records of an ephemeris result file of recordLength-byte records, from
 // record skip + 1 on; a partial record at the end is dropped. Each line is
 // the record's text up to its first zero byte (at most recordLength - 2
-// characters). Nothing when the file cannot be opened.
+// characters). Nothing when the file cannot be opened, or when the whole
+// file is larger than a result window takes (result_file_limit: refused
+// before it is read); error then holds why ("Cannot read the file ...").
 std::optional<std::vector<std::string>> readEphemerisRecords(const std::string& path, int recordLength,
-                                                             std::size_t skip = 0);
+                                                             std::size_t skip = 0, std::string* error = nullptr);
 
 // ---- Printing -----------------------------------------------------------------
 // (Pagination, the paper check and the drawing are those of every list,
@@ -87,7 +89,9 @@ PrintPage layoutPrintPage(int page, int pageWidth, int pageHeight, int linesPerP
 // ---- Document and view ----------------------------------------------------------
 
 // The ephemeris lines of "result.ep4" in the record format of the result,
-// fixed when the document is made.
+// fixed when the document is made. A file larger than the window takes
+// (result_file_limit) is refused before it is read, with the reason as the
+// document's load error.
 class CEphDoc final : public fw::LineDocument {
 public:
     explicit CEphDoc(int formatKey) : formatKey_(formatKey) {}

@@ -158,6 +158,11 @@ std::vector<std::string> idHeadLines(const ResultHead& head) {
 std::string idExportText(const ResultHead& head, const std::vector<std::string>& lines) {
     std::string out = "              IDENTIFICATION LIST\r\n";
     for (const std::string& h : idHeadLines(head)) out += h + "\r\n";
+    // Its room at once: the text of a result of millions of records is
+    // not copied again and again as it grows.
+    std::size_t size = out.size();
+    for (const std::string& l : lines) size += l.size() + 2;
+    out.reserve(size);
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }

@@ -147,13 +147,20 @@ void COCView::onOrbitParameters() {
 
 // ---- Result window --------------------------------------------------------------------
 
-std::optional<std::vector<std::string>> readOcRecords(const std::string& path, int recordLength, std::size_t skip) {
-    const fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
-    if (!read) return std::nullopt;
+std::optional<std::vector<std::string>> readOcRecords(const std::string& path, int recordLength, std::size_t skip,
+                                                      std::string* error) {
+    // A continued run reads the whole file again past the records the
+    // window holds: the whole file is priced.
+    const fw::ReadResult read = fw::read_file(path, result_file_limit(recordLength));
+    if (!read) {
+        if (error != nullptr) *error = read.error;
+        return std::nullopt;
+    }
     std::vector<std::string> lines;
     if (recordLength <= 0) return lines;
     const auto n = static_cast<std::size_t>(recordLength);
     const std::string_view all = read.bytes;
+    if (skip * n < all.size()) lines.reserve((all.size() - skip * n) / n);
     for (std::size_t at = skip * n; at + n <= all.size(); at += n) {
         const std::string_view rec = all.substr(at, n);
         lines.emplace_back(rec.substr(0, rec.find('\0')));
@@ -162,8 +169,12 @@ std::optional<std::vector<std::string>> readOcRecords(const std::string& path, i
 }
 
 void appendContinuedRecords(std::vector<std::string>& lines, const std::string& path, int recordLength, int status) {
-    auto more = readOcRecords(path, recordLength, lines.size());
-    if (!more) return;
+    std::string error;
+    auto more = readOcRecords(path, recordLength, lines.size(), &error);
+    if (!more) {
+        fw::message(error, fw::Buttons::Ok, fw::Icon::Warning);
+        return;
+    }
     const auto want = static_cast<std::size_t>(std::abs(status));
     for (std::string& l : *more) {
         if (lines.size() >= want) break;
@@ -229,6 +240,11 @@ std::string ocHeadPerturbers(const ResultHead& head) {
 std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
     std::string out = "                       O-C RESULT\r\n";
     for (const std::string& h : ocHeadLines(head, title, 69)) out += h + "\r\n";
+    // Its room at once: the text of a result of millions of records is
+    // not copied again and again as it grows.
+    std::size_t size = out.size();
+    for (const std::string& l : lines) size += l.size() + 2;
+    out.reserve(size);
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }

@@ -87,11 +87,16 @@ private:
 
 // The residual records of a file of recordLength-byte records, from record
 // skip + 1 on (each up to its first zero byte); a partial record at the end
-// is dropped. Nothing when the file cannot be opened.
-std::optional<std::vector<std::string>> readOcRecords(const std::string& path, int recordLength, std::size_t skip = 0);
+// is dropped. Nothing when the file cannot be opened, or when the whole
+// file is larger than a result window takes (result_file_limit: refused
+// before it is read); error then holds why ("Cannot read the file ...").
+std::optional<std::vector<std::string>> readOcRecords(const std::string& path, int recordLength, std::size_t skip = 0,
+                                                      std::string* error = nullptr);
 
 // After a continued run: the records of the result file past the held
 // lines, appended to lines until they number |status| (the run's count).
+// A file that cannot be read, or that has grown past what the window
+// takes, adds nothing and is named in a message.
 void appendContinuedRecords(std::vector<std::string>& lines, const std::string& path, int recordLength, int status);
 
 // The file a result or list is saved as, asked with the overwrite question;

@@ -241,11 +241,29 @@ PlateObjects loadPlateObjects(std::string_view result, const std::string* motion
     return out;
 }
 
+fw::FileLimit plate_result_limit(const fw::Memory& memory) {
+    // A record: the object list's line and its export (result_file_limit),
+    // its motion, and on the plot its record and its text, which the
+    // plot's lists hold room for up to twice over as they grow, and the
+    // picture's copy of the record with its pixel; the run's bytes once
+    // more.
+    constexpr std::uint64_t length = kPlateObjectBytes;
+    constexpr std::uint64_t record = sizeof(PlateObjectRecord);
+    constexpr std::uint64_t perRecord = 96 + 2 * length + 16 + 2 * (record + length) + record + 8;
+    const fw::FileCost cost{1 + (perRecord + length - 1) / length, 0, fw::LineEnds::None};
+    return fw::memory_file_limit(memory, cost, std::uint64_t{256} << 20, std::size_t{4} << 30);
+}
+
 namespace {
-// The bytes of a regular file; none when it cannot be read.
-std::optional<std::string> read_file(const std::string& path) {
-    fw::ReadResult read = fw::read_file(path, fw::kMaxDataFileBytes);
-    if (!read) return std::nullopt;
+// The bytes of a regular file within limit; none when it cannot be read
+// (error: why).
+std::optional<std::string> read_run_file(const std::string& path, const fw::FileLimit& limit,
+                                         std::string* error = nullptr) {
+    fw::ReadResult read = fw::read_file(path, limit);
+    if (!read) {
+        if (error != nullptr) *error = std::move(read.error);
+        return std::nullopt;
+    }
     return std::move(read.bytes);
 }
 }  // namespace
@@ -260,15 +278,20 @@ PlateSearchRun readPlateSearchRun(const std::string& resultPath, std::string pla
     const std::filesystem::path dir = std::filesystem::path(resultPath).parent_path();
     PlateSearchRun run;
     run.plateLine = std::move(plateLine);
-    run.result = read_file(resultPath);
-    run.motion = read_file((dir / std::string(zelvomat::files::kPlateMotion)).string());
+    run.result = read_run_file(resultPath, plate_result_limit(), &run.error);
+    if (run.result)
+        run.motion =
+            read_run_file((dir / std::string(zelvomat::files::kPlateMotion)).string(), fw::document_file_limit());
     run.head = readHeadFile((dir / std::string(zelvomat::files::kPlateHeader)).string(), 0, 8);
     return run;
 }
 
 bool CPlateListDoc::load(const std::string& path) {
     if (!run_) run_ = std::make_shared<const PlateSearchRun>(readPlateSearchRun(path, plateLine_));
-    if (!run_->result) return false;
+    if (!run_->result) {
+        setLoadError(run_->error);
+        return false;
+    }
     objects_ = loadPlateObjects(*run_->result, run_->motion ? &*run_->motion : nullptr, run_->plateLine);
     for (const std::string& m : objects_.messages) fw::message(m);
     return true;

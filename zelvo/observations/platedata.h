@@ -124,15 +124,33 @@ struct PlateSearchRun {
     std::optional<std::string> result;
     std::optional<std::string> motion;
     std::optional<std::vector<std::string>> head;
+    // Why result could not be read ("Cannot read the file ...").
+    std::string error;
 
     // The plate's description: the first two records of the head, CR LF
     // after each.
     std::string description() const;
 };
 
-// Reads the run of the search on plateLine from resultPath ("result.pl4")
-// and the files beside it. Only regular files are read: a FIFO in the
-// place of one counts as missing and is not waited for.
+// The largest "result.pl4" that a plate search's windows take, as far as
+// the memory holds it. The run keeps the file's bytes for its windows; the
+// object list holds each record as a result window does (result_file_limit:
+// 96 + 2 x 82 bytes a record with its Save As); the plot holds each object
+// on the plate as a record of 96 bytes and its text of 82, in lists that
+// hold room for up to twice as many as they grow, and its picture a copy
+// of the record and its pixel (8); the motions take 16 bytes a record. So
+// 10 bytes a byte of the file (the run, its object list with its Save As
+// and its plot took 8.0 at their peak for a plate that holds every object
+// of the file; MEASUREMENTS.md). A share of the memory's room (256 MiB where
+// the memory is not known), a file of at most 4 GiB.
+fw::FileLimit plate_result_limit(const fw::Memory& memory);
+inline fw::FileLimit plate_result_limit() { return plate_result_limit(fw::usable_memory()); }
+
+// Reads the run of the search on plateLine from resultPath ("result.pl4",
+// within plate_result_limit(): a larger file is refused before it is read,
+// with the reason in error) and the files beside it ("resul2.pl4" at a byte
+// a byte, fw::document_file_limit, as it is held). Only regular files are
+// read: a FIFO in the place of one counts as missing and is not waited for.
 PlateSearchRun readPlateSearchRun(const std::string& resultPath, std::string plateLine);
 
 // The document of the plate plot and the plate object report, opened on

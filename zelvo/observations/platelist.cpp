@@ -80,6 +80,11 @@ std::string plateObjectExportText(const std::optional<std::vector<std::string>>&
     std::string out = "                  LIST OF OBJECTS\r\n";
     if (head)
         for (const std::string& h : *head) out += h.substr(0, 80) + "\r\n";
+    // Its room at once: the text of a result of millions of records is
+    // not copied again and again as it grows.
+    std::size_t size = out.size();
+    for (const std::string& l : lines) size += l.size() + 2;
+    out.reserve(size);
     for (const std::string& l : lines) out += l + "\r\n";
     return out;
 }
@@ -89,7 +94,10 @@ CPlateResultDoc::CPlateResultDoc(std::shared_ptr<const PlateSearchRun> run)
 
 bool CPlateResultDoc::load(const std::string& path) {
     if (!run_) run_ = std::make_shared<const PlateSearchRun>(readPlateSearchRun(path, std::string()));
-    if (!run_->result) return false;
+    if (!run_->result) {
+        setLoadError(run_->error);
+        return false;
+    }
     setRecords(*run_->result);
     return true;
 }

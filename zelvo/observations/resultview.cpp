@@ -26,8 +26,12 @@ bool RunResultDoc::load(const std::string& path) {
     const int length = GetRecordLength(key_);
     if (length == 0) return true;
     fw::WaitCursor wait;
-    auto records = readOcRecords(path, length);
-    if (!records) return false;
+    std::string error;
+    auto records = readOcRecords(path, length, 0, &error);
+    if (!records) {
+        setLoadError(error);
+        return false;
+    }
     lines = std::move(*records);
     return true;
 }

@@ -19,7 +19,9 @@
 namespace zelvo {
 
 // The records of a run's work file, read in the record length of a format
-// key (each up to its first zero byte); never written back.
+// key (each up to its first zero byte); never written back. A file larger
+// than the window takes (result_file_limit) is refused before it is read,
+// with the reason as the document's load error.
 class RunResultDoc : public fw::LineDocument {
 protected:
     explicit RunResultDoc(int key) : key_(key) {}
