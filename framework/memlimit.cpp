@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -70,15 +71,23 @@ std::uint64_t stat_size(const std::string& stat, std::string_view key) {
     return 0;
 }
 
-// What a group holds: its charge less the file cache it drops first (as
-// the kernel reclaims it before it runs out), which counts all its
-// processes and the groups below it; 0 when the group does not say.
+// What a group holds: its charge less the cache of files it keeps, active
+// or not, which the kernel takes back before the group runs out (pages of
+// files read or written, clean or written back first; shared memory and
+// tmpfs are not on these lists), which counts all its processes and the
+// groups below it; 0 when the group does not say. What the process itself
+// maps of files (its code and libraries) is on them too: the process's own
+// resident memory stands for it (smallest_memory).
 std::uint64_t group_taken(const std::string& dir, bool unified) {
     const std::optional<std::uint64_t> charge =
         group_limit_in(dir + (unified ? "/memory.current" : "/memory.usage_in_bytes"));
     if (!charge) return 0;
     const ReadResult stat = read_file(dir + "/memory.stat", std::size_t{1} << 16);
-    const std::uint64_t cache = stat ? stat_size(stat.bytes, unified ? "inactive_file" : "total_inactive_file") : 0;
+    std::uint64_t cache = 0;
+    if (stat) {
+        cache = unified ? stat_size(stat.bytes, "active_file") + stat_size(stat.bytes, "inactive_file")
+                        : stat_size(stat.bytes, "total_active_file") + stat_size(stat.bytes, "total_inactive_file");
+    }
     return *charge > cache ? *charge - cache : 0;
 }
 
@@ -427,14 +436,28 @@ std::optional<std::uint64_t> left_of(std::uint64_t share, std::uint64_t items, s
 
 }  // namespace
 
+std::optional<std::uint64_t> FileCost::layoutBytes(std::uint64_t lines, std::uint64_t longest) const {
+    const std::uint64_t each = perLongestByte * std::max<std::uint64_t>(1, std::min(laidOutLines, lines));
+    if (perLongestByte != 0 && longest > UINT64_MAX / each) return std::nullopt;
+    return longest * each;
+}
+
 bool FileLimit::fits(std::uint64_t fileBytes, std::uint64_t lines, std::uint64_t longest) const {
     if (fileBytes > bytes || (cost.longestLine != 0 && longest > cost.longestLine)) return false;
     std::optional<std::uint64_t> left = left_of(share, fileBytes, cost.perByte);
-    if (left) left = left_of(*left, longest, cost.perLongestByte);
-    return left && left_of(*left, lines, cost.perLine);
+    const std::optional<std::uint64_t> layout = cost.layoutBytes(lines, longest);
+    if (left && layout) left = *left >= *layout ? std::optional(*left - *layout) : std::nullopt;
+    return left && layout && left_of(*left, lines, cost.perLine);
 }
 
 std::string FileLimit::refusal() const {
+    // A limit that leaves nothing for a file at all says so, not that the
+    // file holds more than nothing.
+    if (bytes == 0 && !floored && !ceilinged) {
+        std::string name = memory.name();
+        name.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(name.front())));
+        return name + " leaves no room here for a file of any size.";
+    }
     std::string s = "It holds more than " +
                     (bytes < 1000000 ? with_commas(bytes) + " bytes" : std::to_string(bytes / 1000000) + " MB") +
                     ", the largest file that ";
@@ -444,16 +467,20 @@ std::string FileLimit::refusal() const {
 
 std::string FileLimit::refusal(std::uint64_t fileBytes, std::uint64_t lines, std::uint64_t longest) const {
     if (fileBytes > bytes) return refusal();
-    const std::string line = "It holds a line of " + with_commas(longest) + " characters";
+    const std::string line = "It holds a line of " + with_commas(longest) + " bytes";
     if (cost.longestLine != 0 && longest > cost.longestLine)
-        return line + "; the longest line opened here has " + with_commas(cost.longestLine) + ".";
+        return line + "; the longest line opened here has " + with_commas(cost.longestLine) + " bytes.";
     const std::string where = floored ? std::string("are opened here") : memory.name() + " can hold here";
     const std::uint64_t left = left_of(share, fileBytes, cost.perByte).value_or(0);
-    if (cost.perLongestByte != 0 && !left_of(left, longest, cost.perLongestByte))
-        return line + ", more than the " + with_commas(left / cost.perLongestByte) + " that " + where +
-               " in a file of its size.";
+    const std::optional<std::uint64_t> layout = cost.layoutBytes(lines, longest);
+    if (cost.perLongestByte != 0 && (!layout || *layout > left)) {
+        // The longest line that would fit: what is left shared by the lines
+        // laid out at once.
+        const std::uint64_t each = *cost.layoutBytes(lines, 1);
+        return line + ", more than the " + with_commas(left / each) + " that " + where + " in a file of its size.";
+    }
     if (cost.perLine == 0) return refusal();
-    const std::uint64_t most = left_of(left, longest, cost.perLongestByte).value_or(0) / cost.perLine;
+    const std::uint64_t most = (left - layout.value_or(0)) / cost.perLine;
     return "It holds " + with_commas(lines) + " lines, more than the " + with_commas(most) + " that " + where +
            " in a file of its size.";
 }

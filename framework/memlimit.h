@@ -34,9 +34,9 @@ struct GroupLimit {
     std::uint64_t bytes = 0;
     std::string group;
     // What the group holds now: its charge (memory.current,
-    // memory.usage_in_bytes) less the file cache it drops before it runs
-    // out (inactive_file of its memory.stat); 0 when the group does not
-    // say.
+    // memory.usage_in_bytes) less the cache of files that the kernel takes
+    // back before it runs out (active_file and inactive_file of its
+    // memory.stat); 0 when the group does not say.
     std::uint64_t taken = 0;
 };
 
@@ -139,9 +139,15 @@ struct FileCost {
     std::uint64_t perLine = 0;
     LineEnds ends = LineEnds::None;
     // A reader that lays a line out whole at once: bytes for each byte of
-    // the longest line, and the longest line it takes at all (0: any).
+    // the longest line, and the longest line it takes at all (0: any). It
+    // may hold so many lines laid out at once (each reckoned as long as the
+    // longest), never more than the file has.
     std::uint64_t perLongestByte = 0;
     std::uint64_t longestLine = 0;
+    std::uint64_t laidOutLines = 1;
+    // What the lines laid out at once cost, in a file of lines the longest
+    // of longest bytes; nothing where that passes any number.
+    std::optional<std::uint64_t> layoutBytes(std::uint64_t lines, std::uint64_t longest) const;
 };
 
 // The largest file a reader takes.
@@ -167,15 +173,17 @@ struct FileLimit {
     // Why a file larger than bytes is refused: "It holds more than N MB,
     // the largest file that this computer's memory (M GB) can hold here."
     // or "..., the largest file that is opened here." when the floor or the
-    // ceiling set it.
+    // ceiling set it; where the memory leaves nothing for a file at all,
+    // "The memory limit of the control group /a (73 MB) leaves no room here
+    // for a file of any size."
     std::string refusal() const;
     // Why a file of fileBytes and lines (the longest of longest bytes) that
     // does not fit is refused: the refusal above when it is larger than
-    // bytes; "It holds a line of L characters; the longest line opened here
-    // has N." when the line is longer than the reader takes; "It holds a
-    // line of L characters, more than the N that this computer's memory (M
-    // GB) can hold here in a file of its size." when that line's layout is
-    // what does not fit; else "It holds L lines, more than the K that this
+    // bytes; "It holds a line of L bytes; the longest line opened here has
+    // N bytes." when the line is longer than the reader takes; "It holds a
+    // line of L bytes, more than the N that this computer's memory (M GB)
+    // can hold here in a file of its size." when that line's layout is what
+    // does not fit; else "It holds L lines, more than the K that this
     // computer's memory (M GB) can hold here in a file of its size." (or
     // "... that are opened here ..." when the floor set the share).
     std::string refusal(std::uint64_t fileBytes, std::uint64_t lines, std::uint64_t longest = 0) const;

@@ -185,7 +185,7 @@ TEST(ControlGroupLimits, TheSmallestOfTheOwnGroupAndEveryGroupAroundIt) {
           {v2 + "/a/b/memory.max", "18446744073709551616\n"},
           {v2 + "/a/memory.max", "2147483648\n"}},
          fw::GroupLimit{2 * GiB, "/a"}},
-        {"v2: what each group holds (its charge less its inactive file cache): the group of least room is the "
+        {"v2: what each group holds (its charge less its file cache): the group of least room is the "
          "parent of the larger limit that holds more",
          {{"proc/self/cgroup", "0::/a/b\n"},
           {"proc/self/mountinfo", kUnifiedMounts},
@@ -205,13 +205,23 @@ TEST(ControlGroupLimits, TheSmallestOfTheOwnGroupAndEveryGroupAroundIt) {
           {v2 + "/a/memory.max", "1073741824\n"},
           {v2 + "/a/memory.current", "209715200\n"}},
          fw::GroupLimit{512 * MiB, "/a/b", 80 * MiB}},
-        {"v1: the usage less the inactive file cache of the group and those below it",
+        {"v1: the usage less the file cache, active or not, of the group and those below it",
          {{"proc/self/cgroup", "11:memory:/zt\n"},
           {"proc/self/mountinfo", kHybridMounts},
           {v1 + "/zt/memory.limit_in_bytes", "125829120\n"},
           {v1 + "/zt/memory.usage_in_bytes", "52428800\n"},
-          {v1 + "/zt/memory.stat", "cache 20971520\ninactive_file 1048576\ntotal_inactive_file 10485760\n"}},
-         fw::GroupLimit{120 * MiB, "/zt", 40 * MiB}},
+          {v1 + "/zt/memory.stat",
+           "cache 20971520\nactive_file 4194304\ninactive_file 1048576\ntotal_active_file 6291456\n"
+           "total_inactive_file 10485760\n"}},
+         fw::GroupLimit{120 * MiB, "/zt", 34 * MiB}},
+        {"v2: a group of 1 GiB charged 700 MiB of clean cache, most of it active, holds only the rest",
+         {{"proc/self/cgroup", "0::/zelvo\n"},
+          {"proc/self/mountinfo", kUnifiedMounts},
+          {v2 + "/zelvo/memory.max", "1073741824\n"},
+          {v2 + "/zelvo/memory.current", "786432000\n"},
+          {v2 + "/zelvo/memory.stat",
+           "anon 52428800\nfile 734003200\nactive_file 524288000\ninactive_file 209715200\n"}},
+         fw::GroupLimit{GiB, "/zelvo", 50 * MiB}},
         {"a charge that is no number, or a cache larger than the charge: nothing known held",
          {{"proc/self/cgroup", "0::/a/b\n"},
           {"proc/self/mountinfo", kUnifiedMounts},
@@ -694,8 +704,18 @@ TEST(FileCosts, LimitsBelowTheFloorsNeverGrantMoreThanTheyAllow) {
             EXPECT_LE(limit.bytes * limit.cost.perByte, l.room);
             EXPECT_FALSE(limit.fits(limit.bytes + 1, 1));
             const std::string refusal = limit.refusal(limit.bytes + 1, 1);
-            EXPECT_NE(refusal.find(std::string(l.name) + " can hold here."), std::string::npos) << refusal;
             EXPECT_EQ(refusal.find("opened here"), std::string::npos) << refusal;
+            if (l.room > 0) {
+                EXPECT_NE(refusal.find(std::string(l.name) + " can hold here."), std::string::npos) << refusal;
+                continue;
+            }
+            // A limit that leaves nothing says so, of any file that holds a
+            // byte, rather than that the file holds more than nothing.
+            std::string name = l.name;
+            name.front() = 'T';
+            EXPECT_EQ(refusal, name + " leaves no room here for a file of any size.");
+            EXPECT_EQ(limit.refusal(MiB, 3), refusal);
+            EXPECT_TRUE(limit.fits(0, 0));
         }
         SCOPED_TRACE(std::string(r.what) + ", the memory not known");
         const fw::FileLimit unknown = r.limit(fw::Memory{});
