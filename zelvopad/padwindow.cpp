@@ -39,6 +39,7 @@
 #include "framework/messages.h"
 #include "keylocks.h"
 #include "printlayout.h"
+#include "textview.h"
 
 namespace zpad {
 
@@ -60,26 +61,6 @@ constexpr QSize kWindowSize(760, 600);
 constexpr QMargins kFrameRoom(8, 32, 8, 8);
 
 std::string utf8(const QString& s) { return s.toStdString(); }
-
-// The text widget. Its lines are never wrapped, so a change of its width
-// changes no line; the widget would still lay out every line of the text
-// again, giving each a layout of its own (some 300 bytes a line, 0.7 GB for
-// a file of 2.5 million lines, most never shown). It is told of the new
-// height only; the lines shown are laid out as they are painted.
-class TextEdit : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override {
-        if (lineWrapMode() != NoWrap || e->oldSize().width() == e->size().width()) {
-            QPlainTextEdit::resizeEvent(e);
-            return;
-        }
-        QResizeEvent heightOnly(e->size(), QSize(e->size().width(), e->oldSize().height()));
-        QPlainTextEdit::resizeEvent(&heightOnly);
-    }
-};
 
 // The editor's text a line at a time, as its blocks hold it (a block holds
 // U+2028 where the user broke a line within it).
@@ -145,7 +126,7 @@ QRect window_place(QSize wanted, const QRect& available, const QMargins& frame) 
 QString help_book(const QString& programDir) { return programDir + QStringLiteral("/HTMLHelp/ZelvoPad/index.html"); }
 
 PadWindow::PadWindow(QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), editor_(new TextEdit(this)) {
+    : QMainWindow(parent), settings_(settings), editor_(new TextView(this)) {
     editor_->setFont(fw::fixed_font(kFontPixels));
     // Fixed-column lines stay on one line; nothing is wrapped.
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -525,6 +506,15 @@ bool PadWindow::writeTo(const QString& path) {
         fw::message(utf8(QStringLiteral("%1 contains characters that the Windows-1252 code page cannot hold; they "
                                         "would be saved as \"?\".\nSave anyway?")
                              .arg(title())),
+                    fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
+        return false;
+    // A text that the editor would not open again once it is saved (a line
+    // joined past the longest it takes, more than the memory holds) is
+    // saved only when the user says so.
+    if (const std::string refusal = reopen_refusal(out.bytes, fw::usable_memory());
+        !refusal.empty() &&
+        fw::message(utf8(QStringLiteral("%1 could not be opened here again once it is saved:\n%2\nSave anyway?")
+                             .arg(QFileInfo(path).fileName(), QString::fromStdString(refusal))),
                     fw::Buttons::YesNo, fw::Icon::Warning) != fw::Answer::Yes)
         return false;
     QString error;

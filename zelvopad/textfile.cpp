@@ -190,10 +190,20 @@ std::optional<FileStamp> file_stamp(const QString& path) {
 }
 
 fw::FileLimit text_file_limit(const fw::Memory& memory) {
-    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any, 40, std::uint64_t{256} << 10};
+    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any, 128, std::uint64_t{256} << 10, 3};
     constexpr std::uint64_t kFloor = std::uint64_t{384} << 20;
     constexpr std::size_t kCeiling = std::size_t{1} << 30;
     return fw::memory_file_limit(memory, kCost, kFloor, kCeiling);
+}
+
+std::string reopen_refusal(std::string_view bytes, fw::Memory memory) {
+    // A new window holds nothing yet of what this one holds.
+    memory.taken = 0;
+    const fw::FileLimit limit = text_file_limit(memory);
+    if (bytes.size() > limit.bytes) return limit.refusal();
+    const fw::LineMeasure m = fw::measure_lines(bytes, limit.cost.ends);
+    return limit.fits(bytes.size(), m.lines, m.longest) ? std::string()
+                                                        : limit.refusal(bytes.size(), m.lines, m.longest);
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {

@@ -102,18 +102,24 @@ std::optional<FileStamp> file_stamp(const QString& path);
 // character in two bytes, the file's bytes are held beside it, and a save
 // makes them again) and 170 for each line (the widget's block of the line,
 // and where each line starts and ends), a little above what was measured
-// (4.1 to 4.7 bytes a byte, 143 to 164 a line). The widget lays each line
-// out whole when it shows it, and again each time it draws it (the
-// cursor's blink, a key): 38 to 40 bytes more for each character of the
-// longest line were measured (a line of 1, 2, 5 and 50 MB took 73, 116,
-// 243 MB and about 2 GB), reckoned at 40; and a line of 1 MB took 0.2 s to
-// draw, one of 5 MB more than the blink leaves, and a screen of 80 lines
-// of 256 KiB opened in 3 s, so no line is taken longer than 256 KiB. The
-// share is the memory's room (384 MiB where the memory is not known), and
-// a file at most 1 GiB: the widget counts the characters of its text in a
-// 32-bit number, and an edited text grows.
+// (4.1 to 4.7 bytes a byte, 143 to 164 a line). The widget lays a line out
+// whole to show it or to move the cursor in it: 40 bytes for each
+// character of a line of letters, up to 120 for one of tabs, or of tabs and
+// letters by turns (each tab is a piece of its own), were measured. It
+// keeps laid out the line of the cursor, the line the cursor has just left
+// while it is still shown, and the line it is drawing, so 128 bytes are
+// reckoned for each character of three lines as long as the longest (as
+// many as the file has, when it has fewer). A line of
+// 256 KiB of tabs took a second to lay out and draw, so no longer line is
+// taken. The share is the memory's room (384 MiB where the memory is
+// not known), and a file at most 1 GiB: the widget counts the characters
+// of its text in a 32-bit number, and an edited text grows.
 fw::FileLimit text_file_limit(const fw::Memory& memory);
 inline fw::FileLimit text_file_limit() { return text_file_limit(fw::usable_memory()); }
+// Why a new window of the editor in this memory would not open a file of
+// these bytes (a line longer than it takes, more than the memory holds):
+// the refusal it would give; empty when it would open it.
+std::string reopen_refusal(std::string_view bytes, fw::Memory memory);
 
 // Reads the whole file (fw::read_file, within text_file_limit());
 // nothing, and error set to the reason, when it cannot be read, is larger

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
 #include <string>
 
 #include "framework/binfile.h"
 #include "framework/memlimit.h"
 #include "pad_support.h"
 #include "textfile.h"
+#include "textview.h"
 #include "zelvo/memory_support.h"
 
 namespace {
@@ -25,6 +31,14 @@ constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 const std::string kCatalogueLine =
     "00001    3.33  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0789252  0.21429254   2.7656157  0 "
     "E2024-V47  7330 125 1801-2024 0.65 M-v 30k MPCLINUX   4000      (1) Ceres              20241104\n";
+
+// A line of bytes characters, tabs and letters by turns: of all lines, the
+// one whose layout costs the most.
+std::string by_turns(std::size_t bytes) {
+    std::string s(bytes, 'x');
+    for (std::size_t i = 0; i < bytes; i += 2) s[i] = '\t';
+    return s;
+}
 
 // The editor costs 5 bytes for each byte of a file and 170 for each line,
 // with a share of the memory less 192 MiB (or less what is held and 48 MiB
@@ -94,12 +108,15 @@ TEST(PadMemory, FilesOfLongShortAndEmptyLinesAreHeldOrRefusedBeforeTheTextIsBuil
     }
 }
 
-// The editor lays out a line whole, at 40 bytes for each of its
-// characters, and takes no line longer than 256 KiB: a long line is
-// refused beside short and empty ones where the same bytes in short lines
-// are held, before the text is built. Under a group of 120 MiB holding 68
-// MiB (room 4 MiB, 4,194,304 bytes), a line of 200,000 bytes leaves
-// (4,194,304 - 5 x 200,000) / 40 = 79,857 for the longest line.
+// The editor lays a line out whole, at up to 128 bytes for each of its
+// characters, and holds up to three lines laid out at once (as many as the
+// file has, when fewer); it takes no line longer than 256 KiB. A long line
+// is refused beside short and empty ones where the same bytes in short
+// lines are held, before the text is built. Under a group of 120 MiB
+// holding 68 MiB (room 4 MiB, 4,194,304 bytes), a file of one line of
+// 200,000 bytes leaves (4,194,304 - 5 x 200,000) / 128 = 24,955 for its
+// line; one of three lines of 20,000 bytes (60,003 with their ends) leaves
+// (4,194,304 - 5 x 60,003) / (3 x 128) = 10,141 for the longest.
 TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
     const fw::Memory computer{.bytes = 24 * GiB};
     const fw::Memory tight{.bytes = 120 * MiB, .taken = 68 * MiB, .source = Source::ControlGroup, .group = "/zt"};
@@ -114,14 +131,19 @@ TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
     const Case cases[] = {
         {"one line of 256 KiB", computer, longest, nullptr},
         {"one line a character longer", computer, longest + "x",
-         "It holds a line of 262,145 characters; the longest line opened here has 262,144."},
+         "It holds a line of 262,145 bytes; the longest line opened here has 262,144 bytes."},
         {"a line of 256 KiB among empty and short lines", computer, shortAndEmpty + longest + "\r\n" + shortAndEmpty,
          nullptr},
         {"a line a character longer among them, its end a lone CR", computer,
          shortAndEmpty + longest + "x\r" + shortAndEmpty,
-         "It holds a line of 262,145 characters; the longest line opened here has 262,144."},
+         "It holds a line of 262,145 bytes; the longest line opened here has 262,144 bytes."},
         {"a line of 200,000 bytes where 4 MiB is left", tight, std::string(200000, 'x'),
-         "It holds a line of 200,000 characters, more than the 79,857 that the memory limit of the control group /zt "
+         "It holds a line of 200,000 bytes, more than the 24,955 that the memory limit of the control group /zt "
+         "(126 MB) can hold here in a file of its size."},
+        {"a line of 20,000 bytes where 4 MiB is left", tight, std::string(20000, 'x'), nullptr},
+        {"three lines of 20,000 bytes, laid out at once, where 4 MiB is left", tight,
+         zeltest::repeated(std::string(20000, 'x') + "\n", 60003),
+         "It holds a line of 20,000 bytes, more than the 10,141 that the memory limit of the control group /zt "
          "(126 MB) can hold here in a file of its size."},
         {"the same bytes as 2,000 lines of 100 where 4 MiB is left", tight,
          zeltest::repeated(std::string(99, 'x') + "\n", 200000), nullptr},
@@ -144,7 +166,7 @@ TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
     const fw::FileLimit large = zpad::text_file_limit(computer);
     EXPECT_FALSE(large.fits(300000000, 1, 300000000));
     EXPECT_EQ(large.refusal(300000000, 1, 300000000),
-              "It holds a line of 300,000,000 characters; the longest line opened here has 262,144.");
+              "It holds a line of 300,000,000 bytes; the longest line opened here has 262,144 bytes.");
 }
 
 // Opens, shows and saves text in a window after a first small file, and
@@ -193,19 +215,165 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
         {"lines of 10 bytes", "123456789\n", MiB},
         {"empty lines", "\n", MiB / 8},
         {"empty CR LF lines", "\r\n", MiB / 4},
-        {"one line of 256 KiB", std::string(256 * 1024, 'x'), 256 * 1024},
-        {"lines of 64 KiB", std::string(64 * 1024 - 1, 'x') + "\n", 2 * MiB},
+        {"one line of 256 KiB of tabs and letters by turns", by_turns(256 * 1024), 256 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = zeltest::repeated(c.line, c.bytes);
         const fw::FileLimit limit = zpad::text_file_limit();
         const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
-        const std::uint64_t estimate =
-            limit.cost.perByte * text.size() + limit.cost.perLine * m.lines + limit.cost.perLongestByte * m.longest;
+        const std::uint64_t estimate = limit.cost.perByte * text.size() + limit.cost.perLine * m.lines +
+                                       *limit.cost.layoutBytes(m.lines, m.longest);
         // A first file of short lines: the layout of a long one is measured.
         const std::string first = zeltest::repeated(c.line.size() < 1000 ? c.line : "x\n", 1000);
         EXPECT_EXIT(open_show_and_save(text, first, estimate), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Opens text in a window of 14 rows, pages through it as a user does (down
+// to the end, to the end and the top at once, down again, line by line, up)
+// and saves it, and ends the process: with 0 when the peak of its resident
+// memory grew by at most estimate and by at least 40 % of it, 2 when lines
+// that the window does not show stayed laid out.
+[[noreturn]] void page_through(const std::string& text, std::uint64_t estimate) {
+    zeltest::PeakMemory peak;
+    Pad pad;
+    pad.window.resize(760, 300);
+    pad.window.show();
+    const QString path = pad.file(QStringLiteral("lines.txt"), text);
+    const auto failed = [&pad] {
+        pad.dir.remove();
+        ::_exit(3);
+    };
+    // What a first file takes once (the fonts) is taken before the peak is
+    // measured.
+    if (!pad.window.loadFile(pad.file(QStringLiteral("first.txt"), "x\tx\n"))) failed();
+    QCoreApplication::processEvents();
+    if (!peak.start() || !pad.window.loadFile(path)) failed();
+    QPlainTextEdit* editor = pad.window.editor();
+    editor->setFocus();
+    QCoreApplication::processEvents();
+    const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(editor, key, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const int pages = editor->document()->blockCount() / 14 + 2;
+    for (int i = 0; i < pages; ++i) press(Qt::Key_PageDown);
+    press(Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i) press(Qt::Key_PageDown);
+    for (int i = 0; i < 6; ++i) press(Qt::Key_Down);
+    press(Qt::Key_End);
+    for (int i = 0; i < 3; ++i) press(Qt::Key_Up);
+    press(Qt::Key_PageUp, Qt::ShiftModifier);
+    press(Qt::Key_PageUp);
+    const auto* view = static_cast<const zpad::TextView*>(editor);
+    const bool held =
+        view->linesLaidOut() <= static_cast<std::size_t>(view->linesShown(view->viewport()->height())) + 1;
+    if (!held) std::fprintf(stderr, "%zu lines laid out\n", view->linesLaidOut());
+    if (!pad.window.save()) failed();
+    // The process ends here, before the window's folder would be removed.
+    pad.dir.remove();
+    if (!held) ::_exit(2);
+    peak.endHeldTo(estimate);
+}
+
+// What the window takes while the user pages through long lines of each
+// kind beside short ones (letters; tabs, each a piece of the layout of its
+// own; tabs and letters by turns; control characters) and saves them stays
+// within what the editor reckons for the file, and not far below it,
+// wherever the user goes in it: the widget keeps laid out only the lines
+// it shows and lets go of those that leave the screen.
+TEST(PadMemory, PagingThroughLongLinesStaysWithinWhatTheFileIsReckoned) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
+#endif
+    if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t kLong = 8 * 1024 - 1;
+    const struct {
+        const char* what;
+        std::string line;
+    } kinds[] = {
+        {"letters", std::string(kLong, 'x')},           {"tabs", std::string(kLong, '\t')},
+        {"tabs and letters by turns", by_turns(kLong)}, {"0x01", std::string(kLong, '\x01')},
+        {"0x0B", std::string(kLong, '\x0B')},           {"0x1F", std::string(kLong, '\x1F')},
+        {"0x7F", std::string(kLong, '\x7F')},           {"zero bytes", std::string(kLong, '\0')},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        // 40 long lines, each between two short ones: the window shows a
+        // few of each at a time.
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "short line\n" + k.line + "\n";
+        text += "the end\n";
+        const fw::FileLimit limit = zpad::text_file_limit();
+        const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
+        ASSERT_TRUE(limit.fits(text.size(), m.lines, m.longest));
+        const std::uint64_t estimate = limit.cost.perByte * text.size() + limit.cost.perLine * m.lines +
+                                       *limit.cost.layoutBytes(m.lines, m.longest);
+        EXPECT_EXIT(page_through(text, estimate), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The editor writes no file unasked that it would then refuse to open:
+// three lines of 256 KiB, the first two joined (End, Delete) and saved,
+// bring the question with the reason; No keeps the file as it was and the
+// text unsaved, Yes writes it (and the editor then refuses it, as it
+// said). A text that opens again is saved without a word.
+TEST(PadMemory, ASaveThatCouldNotBeOpenedAgainIsAskedFirst) {
+    Pad pad;
+    const std::string line(256 * 1024, 'x');
+    const std::string bytes = line + "\r\n" + line + "\r\n" + line + "\r\n";
+    const QString path = pad.file(QStringLiteral("long.txt"), bytes);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    QPlainTextEdit* editor = pad.window.editor();
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    const std::string reason = "It holds a line of 524,288 bytes; the longest line opened here has 262,144 bytes.";
+    pad.boxes.answers = {fw::Answer::No};
+    EXPECT_FALSE(pad.window.save());
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text,
+              "long.txt could not be opened here again once it is saved:\n" + reason + "\nSave anyway?");
+    EXPECT_EQ(padtest::read_bytes(path), bytes);
+    EXPECT_TRUE(pad.window.isModified());
+    pad.boxes.answers = {fw::Answer::Yes};
+    EXPECT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), line + line + "\r\n" + line + "\r\n");
+    QString error;
+    EXPECT_FALSE(zpad::read_file(path, &error));
+    EXPECT_EQ(error.toStdString(), reason);
+    // The lines parted again: saved without the question.
+    editor->undo();
+    pad.boxes.shown.clear();
+    EXPECT_TRUE(pad.window.save());
+    EXPECT_TRUE(pad.boxes.shown.empty());
+    EXPECT_EQ(padtest::read_bytes(path), bytes);
+}
+
+// What a new window would say of bytes saved: nothing where it opens them,
+// whatever this window holds now; the refusal of a line too long, of more
+// lines or bytes than the memory holds.
+TEST(PadMemory, WhatANewWindowWouldRefuseIsKnownBeforeTheSave) {
+    const fw::Memory group{.bytes = 300 * MiB, .taken = 280 * MiB, .source = Source::ControlGroup, .group = "/zt"};
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"lines of the catalogue, though this window holds nearly all the group",
+         zeltest::repeated(kCatalogueLine, MiB), ""},
+        {"a line one byte too long", std::string(256 * 1024 + 1, 'x') + "\n",
+         "It holds a line of 262,145 bytes; the longest line opened here has 262,144 bytes."},
+        {"more empty lines than the group's room holds", std::string(800000, '\n'),
+         "It holds 800,000 lines, more than the 642,624 that the memory limit of the control group /zt (315 MB) can "
+         "hold here in a file of its size."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(zpad::reopen_refusal(c.bytes, group), c.refusal);
     }
 }
 
