@@ -237,7 +237,7 @@ void TextView::followCursorLine() {
     // its place touches: none of them may be long. The blink is the
     // program's: the cursor stands still only while this window has the
     // focus, where the cursor shows.
-    const auto isLong = [](const QTextBlock& b) { return b.isValid() && b.length() > kLongLine; };
+    const auto isLong = [](const QTextBlock& b) { return b.isValid() && b.length() - 1 > kLongLine; };
     const bool still = hasFocus() && (isLong(line) || isLong(line.previous()) || isLong(line.next()));
     const int wanted = still ? 0 : flashTime_;
     if (QGuiApplication::styleHints()->cursorFlashTime() != wanted)
