@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -152,6 +153,54 @@ TEST(PadView, PageUpAndDownBringTheCursorWhereTheWidgetDoes) {
             }
         }
     }
+}
+
+// The lines marked as laid out go with their lines, whatever the edit:
+// lines deleted, joined, brought back by an undo, the whole text replaced;
+// and the widget goes before its document without touching the marks
+// again. The widget never counts more lines laid out than a window of
+// lines and the cursor's.
+TEST(PadView, LinesLaidOutGoWithTheirLinesThroughEdits) {
+    zpad::TextView view;
+    set_up(view, ragged_lines(400), QSize(420, 200));
+    const auto bound = [&view] { return static_cast<std::size_t>(view.linesShown(view.viewport()->height())) + 1; };
+    const auto page = [&view](Qt::Key key) {
+        QTest::keyClick(&view, key);
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 3; ++i) page(Qt::Key_PageDown);
+    ASSERT_GT(view.linesLaidOut(), 0u);
+    EXPECT_LE(view.linesLaidOut(), bound());
+    // The lines shown deleted: their marks go with them.
+    QTextCursor c = view.textCursor();
+    c.setPosition(view.document()->findBlockByNumber(view.verticalScrollBar()->value()).position());
+    c.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 8);
+    c.removeSelectedText();
+    view.setTextCursor(c);
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.linesLaidOut(), bound());
+    view.undo();
+    QCoreApplication::processEvents();
+    view.redo();
+    QCoreApplication::processEvents();
+    // Lines joined to the ones before them, then parted again.
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+    }
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i) view.undo();
+    page(Qt::Key_PageUp);
+    EXPECT_LE(view.linesLaidOut(), bound());
+    // The whole text replaced: nothing is left marked but the new line of
+    // the cursor.
+    view.setPlainText(QStringLiteral("one\ntwo"));
+    EXPECT_LE(view.linesLaidOut(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.linesLaidOut(), 2u);
+    view.setPlainText(ragged_lines(100));
+    page(Qt::Key_PageDown);
+    EXPECT_GT(view.linesLaidOut(), 0u);
 }
 
 // The cursor stands still (the program's blink is off) while the editor
