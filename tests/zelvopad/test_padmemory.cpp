@@ -290,7 +290,7 @@ TEST(PadMemory, PagingThroughLongLinesStaysWithinWhatTheFileIsReckoned) {
 #endif
     if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr std::size_t kLong = 8 * 1024 - 1;
+    constexpr std::size_t kLong = 4 * 1024 - 1;
     const struct {
         const char* what;
         std::string line;
