@@ -161,9 +161,16 @@ bool LineDocument::load(const std::string& path) {
     return true;
 }
 
+void append_crlf_lines(std::string& out, const std::vector<std::string>& lines) {
+    std::size_t size = out.size();
+    for (const std::string& l : lines) size += l.size() + 2;
+    out.reserve(size);
+    for (const std::string& l : lines) (out += l) += "\r\n";
+}
+
 bool LineDocument::save(const std::string& path) const {
     std::string bytes;
-    for (const std::string& l : lines) (bytes += l) += "\r\n";
+    append_crlf_lines(bytes, lines);
     return writeFile(path, bytes);
 }
 

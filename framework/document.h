@@ -123,6 +123,9 @@ protected:
 // Splits text into lines; CR LF and LF end a line, a last line without an end
 // counts, an empty text has no lines.
 std::vector<std::string> split_lines(const std::string& text);
+// Appends each line and CR LF after it to out, whose room is taken at once:
+// a text of millions of lines is not copied again and again as it grows.
+void append_crlf_lines(std::string& out, const std::vector<std::string>& lines);
 
 // The largest file a document reads in the memory (a file that is larger,
 // or whose lines would take more, is refused before it is read or they are

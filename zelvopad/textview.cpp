@@ -60,15 +60,12 @@ void TextView::mark(QTextBlock block) {
 }
 
 void TextView::letGo() {
+    if (laidOut_.empty()) return;
     // The lines shown: from the first one the top of the window cuts, as
     // many as the window's height holds at one line a row (a line is never
     // less than a row high).
     const int first = firstVisibleBlock().blockNumber();
-    letGoOutside(first, first + linesShown(viewport()->height()) - 1);
-}
-
-void TextView::letGoOutside(int first, int last) {
-    if (laidOut_.empty()) return;
+    const int last = first + linesShown(viewport()->height()) - 1;
     std::vector<Mark*> gone;
     for (Mark* m : laidOut_) {
         const int n = m->block().blockNumber();

@@ -45,10 +45,8 @@ private:
     class Mark;
     // Marks a line that may hold a layout.
     void mark(QTextBlock block);
-    // Lets go of the layout of every marked line that is not shown, or
-    // that lies outside the lines first to last.
+    // Lets go of the layout of every marked line that is not shown.
     void letGo();
-    void letGoOutside(int first, int last);
     // Page up (down false) or down, keeping the cursor's row in the window
     // and its place across the line, as the widget does.
     void movePage(bool down, QTextCursor::MoveMode mode);

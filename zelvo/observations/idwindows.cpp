@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "framework/application.h"
+#include "framework/document.h"
 #include "framework/filedialogs.h"
 #include "framework/help.h"
 #include "framework/ids.h"
@@ -158,12 +159,7 @@ std::vector<std::string> idHeadLines(const ResultHead& head) {
 std::string idExportText(const ResultHead& head, const std::vector<std::string>& lines) {
     std::string out = "              IDENTIFICATION LIST\r\n";
     for (const std::string& h : idHeadLines(head)) out += h + "\r\n";
-    // Its room at once: the text of a result of millions of records is
-    // not copied again and again as it grows.
-    std::size_t size = out.size();
-    for (const std::string& l : lines) size += l.size() + 2;
-    out.reserve(size);
-    for (const std::string& l : lines) out += l + "\r\n";
+    fw::append_crlf_lines(out, lines);
     return out;
 }
 

@@ -17,15 +17,15 @@ using WaitCursor = fw::WaitCursor;
 }  // namespace
 
 fw::FileLimit list_file_limit(const fw::Memory& memory, int recordLength, bool records) {
+    // Records: a line for each record length of bytes, read once more, as
+    // a result window holds them.
+    if (records) return result_file_limit(memory, recordLength);
     // A line: its text's object (32 bytes), the allocator's header and
     // rounding (up to 24) besides its bytes, which are at least the record
     // length, held and written again on a save, and the list view's item of
     // its row (40).
     const auto length = static_cast<std::uint64_t>(std::max(recordLength, 1));
-    const std::uint64_t perLine = 96 + 2 * length;
-    fw::FileCost cost{2, perLine, fw::LineEnds::Any};
-    // Records: a line for each record length of bytes, read once more.
-    if (records) cost = {1 + (perLine + length - 1) / length, 0, fw::LineEnds::None};
+    const fw::FileCost cost{2, 96 + 2 * length, fw::LineEnds::Any};
     return fw::memory_file_limit(memory, cost, std::uint64_t{256} << 20, std::size_t{4} << 30);
 }
 

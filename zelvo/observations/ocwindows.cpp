@@ -8,6 +8,7 @@
 #include "framework/application.h"
 #include "framework/binfile.h"
 #include "framework/childframe.h"
+#include "framework/document.h"
 #include "framework/filedialogs.h"
 #include "framework/help.h"
 #include "framework/ids.h"
@@ -240,12 +241,7 @@ std::string ocHeadPerturbers(const ResultHead& head) {
 std::string ocExportText(const ResultHead& head, const std::string& title, const std::vector<std::string>& lines) {
     std::string out = "                       O-C RESULT\r\n";
     for (const std::string& h : ocHeadLines(head, title, 69)) out += h + "\r\n";
-    // Its room at once: the text of a result of millions of records is
-    // not copied again and again as it grows.
-    std::size_t size = out.size();
-    for (const std::string& l : lines) size += l.size() + 2;
-    out.reserve(size);
-    for (const std::string& l : lines) out += l + "\r\n";
+    fw::append_crlf_lines(out, lines);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/application.h"
 #include "framework/childframe.h"
+#include "framework/document.h"
 #include "framework/help.h"
 #include "framework/ids.h"
 #include "framework/messages.h"
@@ -80,12 +81,7 @@ std::string plateObjectExportText(const std::optional<std::vector<std::string>>&
     std::string out = "                  LIST OF OBJECTS\r\n";
     if (head)
         for (const std::string& h : *head) out += h.substr(0, 80) + "\r\n";
-    // Its room at once: the text of a result of millions of records is
-    // not copied again and again as it grows.
-    std::size_t size = out.size();
-    for (const std::string& l : lines) size += l.size() + 2;
-    out.reserve(size);
-    for (const std::string& l : lines) out += l + "\r\n";
+    fw::append_crlf_lines(out, lines);
     return out;
 }
 
