@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "element_fixture.h"
@@ -513,6 +514,134 @@ TEST(HistogramDrawing, TheLastBarEndsAtMax) {
             EXPECT_GE(labels, 2);
         }
     }
+}
+
+// Whether every bin of plot that holds an object shows in a bar of its own,
+// at least a unit high and wide (the last one three wide), in the order of
+// the bins, with no other bar drawn; what differs goes to why.
+bool every_count_in_a_bar(const fw::RecordingDc& dc, const HistogramPlot& plot, bool printing, std::string& why) {
+    const auto bars = of_kind(dc, printing ? fw::DrawOp::Kind::Rectangle : fw::DrawOp::Kind::Pattern);
+    std::vector<int> filled;
+    std::int64_t inBins = 0;
+    for (std::size_t k = 0; k < plot.request.HistBinCounts.size(); ++k) {
+        inBins += plot.request.HistBinCounts[k];
+        if (plot.request.HistBinCounts[k] > 0) filled.push_back(static_cast<int>(k));
+    }
+    std::ostringstream out;
+    if (inBins != plot.request.HistRecordCount)
+        out << inBins << " objects in the bins of " << plot.request.HistRecordCount << " counted; ";
+    if (bars.size() != filled.size())
+        out << bars.size() << " bars for " << filled.size() << " bins that hold objects; ";
+    for (std::size_t b = 0; b < std::min(bars.size(), filled.size()); ++b) {
+        const fw::Rect& box = bars[b].deviceBox;
+        const int narrowest = filled[b] + 1 == static_cast<int>(plot.request.HistBinCounts.size()) ? 3 : 1;
+        if (box.width() < narrowest || box.height() < 1)
+            out << "bin " << filled[b] << " drawn " << box.width() << " x " << box.height() << "; ";
+        if (b > 0 && box.left < bars[b - 1].deviceBox.right) out << "bin " << filled[b] << " overlaps the one before; ";
+    }
+    why = out.str();
+    return why.empty();
+}
+
+// Draws plot on the screen's canvas and on a printed page: every bin that
+// holds an object in a bar of its own on both.
+void expect_every_count_in_a_bar(const HistogramPlot& plot, fw::Size canvas, int& failures, std::string& first) {
+    for (const bool printing : {false, true}) {
+        fw::RecordingDc dc({2400, 1800, printing ? 300.0 : 96.0, printing ? 300.0 : 96.0});
+        const fw::Size area = printing ? preparePlotPage(dc, 2400, 1800) : canvas;
+        drawHistogram(dc, plot, printing ? kHistPrintColors : kHistDefaultColors, plotDefaultFont(), printing, area);
+        std::string why;
+        if (every_count_in_a_bar(dc, plot, printing, why)) continue;
+        if (failures++ == 0) first = (printing ? "printed: " : "screen: ") + why;
+    }
+}
+
+// Every object that "Records number" counts shows in a bar that can be
+// seen, on the screen and on paper: on the limits the dialog proposes
+// (whose step is rounded up, so that ten steps hold every value: Ganymed,
+// the largest inclination beside Eros, once fell into an eleventh bin a
+// third of a pixel wide and showed nowhere), through the texts, the
+// dialog's check, the counts and the layout as the window takes them; and
+// on a user's own step that leaves a sliver of a last bin, which shows a
+// bar three units wide.
+TEST(HistogramDrawing, EveryCountedObjectShowsInABar) {
+    const fw::Size screen = histogramMinimumCanvas();
+    const auto plot_of = [](const std::vector<double>& values, const LimitCheck& c) {
+        HistogramPlot plot;
+        plot.request = *computeHistogram(values, 7, c.min, c.max, c.step);
+        plot.layout = layoutHistogram(plot.request);
+        return plot;
+    };
+
+    // Eros (i 10.82846) and Ganymed (i 26.68074), as proposed.
+    const std::vector<double> erosGanymed = {10.82846, 26.68074};
+    const HistProposal p = proposeHistogram(erosGanymed, 7);
+    const HistLimitTexts texts = histLimitTexts(p.min, p.max, p.step, "i");
+    EXPECT_EQ(texts.min, "10.82846");
+    EXPECT_EQ(texts.max, "26.68074");
+    EXPECT_EQ(texts.step, "1.5853");  // a tenth of 15.85228, rounded up
+    const LimitCheck proposed = checkHistLimits(texts);
+    ASSERT_TRUE(proposed.message.empty()) << proposed.message;
+    HistogramPlot plot = plot_of(erosGanymed, proposed);
+    EXPECT_EQ(plot.request.HistBinCounts, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    int failures = 0;
+    std::string first;
+    expect_every_count_in_a_bar(plot, screen, failures, first);
+    EXPECT_EQ(failures, 0) << first;
+
+    // A user's step that leaves a sliver of a last bin.
+    struct Sliver {
+        const char *min, *max, *step;
+        std::vector<double> values;
+        int bins;
+    };
+    const Sliver slivers[] = {
+        {"10.82846", "26.68074", "1.5852", erosGanymed, 11},  // the step rounded to the nearest
+        {"0", "10", "3.3333", {0, 5, 10}, 4},
+        {"0", "1", "0.0999", {0.05, 0.5, 1}, 11},
+        {"0", "159.0001", "1", {0, 159.00005, 159.0001}, 160},
+    };
+    for (const Sliver& c : slivers) {
+        SCOPED_TRACE(std::string(c.min) + " .. " + c.max + " by " + c.step);
+        const LimitCheck limits = checkHistLimits({c.min, c.max, c.step});
+        ASSERT_TRUE(limits.message.empty()) << limits.message;
+        plot = plot_of(c.values, limits);
+        ASSERT_EQ(plot.request.HistBinCounts.size(), static_cast<std::size_t>(c.bins));
+        EXPECT_GT(plot.request.HistBinCounts.back(), 0);
+        for (const fw::Size canvas : {screen, fw::Size{1600, 1000}}) {
+            failures = 0;
+            expect_every_count_in_a_bar(plot, canvas, failures, first);
+            EXPECT_EQ(failures, 0) << first;
+        }
+    }
+
+    // 2,000 random sets of 2 to 40 inclinations (to five decimals, as the
+    // catalogue gives them) over ranges from a hundredth of a degree to 90
+    // degrees, on the proposed limits: ten bins at most, every object in a
+    // bar.
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int sets = 0, tenBins = 0;
+    failures = 0;
+    for (; sets < 2000; ++sets) {
+        const int n = 2 + static_cast<int>(unit(random) * 39);
+        const double lo = unit(random) * 40, width = std::pow(10.0, -2 + unit(random) * 3.95);
+        std::vector<double> values;
+        for (int k = 0; k < n; ++k) values.push_back(std::round((lo + width * unit(random)) * 1e5) / 1e5);
+        const HistProposal proposal = proposeHistogram(values, 7);
+        const LimitCheck c = checkHistLimits(histLimitTexts(proposal.min, proposal.max, proposal.step, "i"));
+        if (!c.message.empty()) {
+            if (failures++ == 0) first = "refused: " + c.message;
+            continue;
+        }
+        if (drawnBinCount(c.min, c.max, c.step) > 10 && failures++ == 0) first = "more than ten bins";
+        tenBins += drawnBinCount(c.min, c.max, c.step) == 10;
+        plot = plot_of(values, c);
+        if (plot.request.HistRecordCount != n && failures++ == 0) first = "not every value counted";
+        expect_every_count_in_a_bar(plot, screen, failures, first);
+    }
+    EXPECT_EQ(failures, 0) << first;
+    EXPECT_GT(tenBins, sets * 9 / 10);
 }
 
 DistributionRequest two_d_request() {
@@ -1161,6 +1290,39 @@ TEST(PlotWindows, SettingsMetafilePrintColoursAndOwnCounts) {
                   zeltest::emf_not_written(QDir(dir.path()).filePath("no-such-dir/Dist.emf").toStdString()));
         EXPECT_FALSE(fs::exists(QDir(dir.path()).filePath("no-such-dir").toStdString()));
     }
+}
+
+// The window of a histogram whose last bin is a sliver (Eros and Ganymed
+// with a step a little short of a tenth of their range) shows Ganymed's
+// bar as Eros's on the screen, on paper and in its metafile.
+TEST(PlotWindows, ASliverOfALastBinShowsOnScreenPaperAndMetafile) {
+    zeltest::ScopedWorkDir work;
+    AppContext ctx;
+    ctx.WorkDir = work.dir_slash();
+    const LimitCheck c = checkHistLimits({"10.82846", "26.68074", "1.5852"});
+    ASSERT_TRUE(c.message.empty());
+    plotRequests(ctx).histogram = *computeHistogram({10.82846, 26.68074}, 7, c.min, c.max, c.step);
+    CElHistView view(ctx);
+    std::unique_ptr<QWidget> w(view.createWidget(nullptr));
+    ASSERT_EQ(view.plot().layout.raw.size(), 11u);
+    w->resize(800, 600);
+    fw::RecordingDc screen({800, 600, 96, 96});
+    view.paint(screen);
+    const auto bars = of_kind(screen, fw::DrawOp::Kind::Pattern);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_GE(bars[1].deviceBox.width(), 3);
+    fw::RecordingDc page({2400, 1800, 300, 300});
+    fw::PrintInfo info;
+    view.onBeginPrinting(info);
+    view.printPage(page, 2400, 1800);
+    view.onEndPrinting({});
+    const auto outlines = of_kind(page, fw::DrawOp::Kind::Rectangle);
+    ASSERT_EQ(outlines.size(), 2u);
+    EXPECT_GE(outlines[1].deviceBox.width(), 1);
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath("Hist.emf").toStdString();
+    ASSERT_TRUE(view.saveMetafile(path));
+    EXPECT_EQ(check_metafile(path, U_EMR_BITBLT), 2);
 }
 
 // Runs handler on the modal dialog of type D once it shows (within a second).

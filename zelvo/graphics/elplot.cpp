@@ -166,8 +166,36 @@ std::string limit_text(std::string_view name, double value, bool upper) {
     return t;
 }
 
+namespace {
+
+// The step of a proposal as the dialog shows it, to four decimals: rounded
+// up, so that the limits read back from their texts (which are rounded
+// outwards) are cut into no more bins than the proposal's own limits and
+// step: the largest value stays in the last of them, not in a sliver of a
+// bin past it.
+std::string step_text(std::string_view minText, std::string_view maxText, double min, double max, double step) {
+    std::string t = format("%.4f", step);
+    const auto lo = decimalValue(minText), hi = decimalValue(maxText);
+    if (!lo || !hi || !(*hi > *lo) || !(max > min) || !(step > 0)) return t;
+    const int bins = drawnBinCount(min, max, step);
+    const double wanted = std::max(step, (*hi - *lo) / bins);
+    t = format("%.4f", wanted);
+    // A text rounded below what is wanted moves up by its last decimal
+    // (twice at most: the second step only mends the rounding of the first).
+    for (int k = 0; k < 3; ++k) {
+        const auto back = decimalValue(t);
+        if (back && *back > 0 && drawnBinCount(*lo, *hi, *back) <= bins) break;
+        t = format("%.4f", (back ? *back : wanted) + 1e-4);
+    }
+    return t;
+}
+
+}  // namespace
+
 HistLimitTexts histLimitTexts(double min, double max, double step, std::string_view name) {
-    return {limit_text(name, min, false), limit_text(name, max, true), format("%.4f", step)};
+    HistLimitTexts t{limit_text(name, min, false), limit_text(name, max, true), {}};
+    t.step = step_text(t.min, t.max, min, max, step);
+    return t;
 }
 
 LimitCheck checkHistLimits(const HistLimitTexts& t) {
@@ -507,17 +535,21 @@ void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colo
     }
 
     // Bars: every bin, the last partial one too; a bin with objects shows
-    // at least one unit high.
+    // at least one unit high and one wide, and the last bin, where Max lies
+    // a sliver past a whole step and which may be narrower than a unit, at
+    // least three wide, so that its objects are seen.
+    constexpr int kNarrowestLastBar = 3;
     if (printing) {
         dc.selectPen(fw::Pen::solid(1, 0x000000));
         dc.selectBrush(fw::Brush::null());
     }
     for (int k = 0; k < l.bins && k < static_cast<int>(l.raw.size()); ++k) {
-        const int barLeft = binX(k) + (k == 0 ? 1 : 0), barRight = binX(k + 1);
+        const int barLeft = binX(k) + (k == 0 ? 1 : 0);
+        const int barRight = std::max(binX(k + 1), barLeft + (k + 1 < l.bins ? 1 : kNarrowestLastBar));
         const std::int32_t count = l.raw[static_cast<std::size_t>(k)];
         int barTop = base - static_cast<int>(static_cast<double>(count) * plotH / largest);
         if (count > 0 && barTop >= base) barTop = base - 1;
-        if (barTop < base && barRight > barLeft) {
+        if (barTop < base) {
             if (printing)
                 dc.rectangle(barLeft, barTop, barRight, base);
             else

@@ -93,7 +93,10 @@ int drawnBinOf(double v, double min, double max, double step, int bins);
 // number too large for a double gives no value at all.
 std::optional<double> decimalValue(std::string_view text);
 
-// The texts dialog 111 starts with.
+// The texts dialog 111 starts with: Min and Max rounded outwards (see
+// limit_text), the step to four decimals, rounded up so that the limits as
+// written hold the values in as many bins as min, max and step do (ten for
+// a proposal).
 struct HistLimitTexts {
     std::string min, max, step;
 };
@@ -201,6 +204,8 @@ fw::Size preparePlotPage(fw::Dc& dc, int width, int height);
 // broken into lines that fit, the Y axis with its labels at the left, the X
 // labels below (none past Max), the bars filling the rest: the X axis runs
 // from Min to Max, so the last bar, whose interval ends at Max, ends there.
+// Every bin that holds an object shows a bar at least a unit high and wide;
+// the last one, where Max lies a sliver past a whole step, three wide.
 // Printing draws the bars as outlines.
 void drawHistogram(fw::Dc& dc, const HistogramPlot& plot, const HistColors& colors, const fw::LogFont& font,
                    bool printing, fw::Size canvas);
