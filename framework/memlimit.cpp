@@ -213,24 +213,17 @@ std::optional<GroupLimit> control_group_limit(const std::string& root) {
     return limit;
 }
 
-namespace {
-
-// A memory's size: tenths of a gigabyte, written without the locale's
-// decimal sign, or below a gigabyte whole megabytes.
 std::string memory_size(std::uint64_t bytes) {
     if (bytes < 999500000) return std::to_string((bytes + 500000) / 1000000) + " MB";
     const std::uint64_t tenths = (bytes + 50000000) / 100000000;
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
 }
 
-// A count with a comma between each three digits: "20,971,520".
 std::string with_commas(std::uint64_t n) {
     std::string digits = std::to_string(n);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
-
-}  // namespace
 
 std::string Memory::name() const {
     switch (source) {

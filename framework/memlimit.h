@@ -98,6 +98,13 @@ struct ProcessLimit {
     std::uint64_t taken = 0;
 };
 
+// A memory's size as messages give it: whole megabytes below a gigabyte
+// ("210 MB"), else tenths of a gigabyte ("1.1 GB"), with a decimal point
+// whatever the locale.
+std::string memory_size(std::uint64_t bytes);
+// A count with a comma between each three digits: "20,971,520".
+std::string with_commas(std::uint64_t n);
+
 // The memory of the least room of the computer's (0 when it is not
 // known), the process's limit and a control group's limit; on a tie the
 // first of these. resident: what the process holds (0: not known), taken

@@ -126,7 +126,7 @@ QRect window_place(QSize wanted, const QRect& available, const QMargins& frame) 
 QString help_book(const QString& programDir) { return programDir + QStringLiteral("/HTMLHelp/ZelvoPad/index.html"); }
 
 PadWindow::PadWindow(QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), editor_(new TextView(this)) {
+    : QMainWindow(parent), settings_(settings), view_(new TextView(this)), editor_(view_) {
     editor_->setFont(fw::fixed_font(kFontPixels));
     // Fixed-column lines stay on one line; nothing is wrapped.
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -212,10 +212,10 @@ void PadWindow::buildMenus() {
     edit->addSeparator();
     QAction* cut = add(edit, QStringLiteral("Cu&t"),
                        {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))},
-                       QStringLiteral("Cut the selection and put it on the Clipboard"), [this] { editor_->cut(); });
+                       QStringLiteral("Cut the selection and put it on the Clipboard"), [this] { view_->cut(); });
     QAction* copy = add(edit, QStringLiteral("&Copy"),
                         {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))},
-                        QStringLiteral("Copy the selection and put it on the Clipboard"), [this] { editor_->copy(); });
+                        QStringLiteral("Copy the selection and put it on the Clipboard"), [this] { view_->copy(); });
     QAction* paste = add(edit, QStringLiteral("&Paste"),
                          {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))},
                          QStringLiteral("Insert Clipboard contents"), [this] { editor_->paste(); });
@@ -556,11 +556,14 @@ void PadWindow::showFind(bool replace) {
         findDialog_ = nullptr;
     }
     if (findDialog_ == nullptr) {
-        // The selection, when it lies within one line, is what to find.
-        const QString selected = editor_->textCursor().selectedText();
-        if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator) &&
-            !selected.contains(QChar::LineSeparator))
-            findWhat_ = selected;
+        // The selection, when it lies within one line, is what to find (a
+        // selection of many lines is not made into a text to look at).
+        const QTextCursor c = editor_->textCursor();
+        const QTextDocument& doc = *editor_->document();
+        if (c.hasSelection() && doc.findBlock(c.selectionStart()) == doc.findBlock(c.selectionEnd())) {
+            const QString selected = c.selectedText();
+            if (!selected.contains(QChar::LineSeparator)) findWhat_ = selected;
+        }
         findDialog_ = new FindDialog(*this, replace, findWhat_, replaceWith_, findOptions_);
     }
     findDialog_->show();
@@ -588,7 +591,8 @@ bool PadWindow::find(const QString& what, const FindOptions& options) {
     findOptions_ = options;
     if (what.isEmpty()) return false;
     const QTextCursor c = editor_->textCursor();
-    const Found found = find_next(editorText(), what, options.down ? c.selectionEnd() : c.selectionStart(), options);
+    const Found found =
+        find_next(*editor_->document(), what, options.down ? c.selectionEnd() : c.selectionStart(), options);
     if (!found.found()) {
         fw::message(utf8(QStringLiteral("Cannot find \"%1\".").arg(what)), fw::Buttons::Ok, fw::Icon::Information);
         return false;
@@ -603,7 +607,7 @@ bool PadWindow::replace(const QString& what, const QString& with, const FindOpti
     down.down = true;
     QTextCursor c = editor_->textCursor();
     if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == what.size() &&
-        matches_at(editorText(), c.selectionStart(), what, down)) {
+        matches_at(*editor_->document(), c.selectionStart(), what, down)) {
         c.insertText(with);
         editor_->setTextCursor(c);
     }
@@ -614,7 +618,7 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
     findWhat_ = what;
     replaceWith_ = with;
     findOptions_ = options;
-    const std::vector<Found> all = find_all(editorText(), what, options);
+    const std::vector<Found> all = find_all(*editor_->document(), what, options);
     if (all.empty()) {
         fw::message(utf8(QStringLiteral("Cannot find \"%1\".").arg(what)), fw::Buttons::Ok, fw::Icon::Information);
         return 0;

@@ -29,6 +29,7 @@ class QSettings;
 namespace zpad {
 
 class FindDialog;
+class TextView;
 
 // The file the command line names: the first argument that is not a switch
 // (switches begin with '-'); empty when there is none.
@@ -133,7 +134,8 @@ private:
     QPrinter& printer();
 
     QSettings& settings_;
-    QPlainTextEdit* editor_;
+    TextView* view_;
+    QPlainTextEdit* editor_;  // the view
     TextFile file_;
     QString path_;
     std::optional<FileStamp> stamp_;  // the file as it was read or written here

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <vector>
 
+class QTextDocument;
+
 namespace zpad {
 
 struct FindOptions {
@@ -35,6 +37,14 @@ Found find_next(QStringView text, QStringView what, qsizetype from, const FindOp
 // Every match from the start of the text, left to right, none overlapping
 // the one before.
 std::vector<Found> find_all(QStringView text, QStringView what, const FindOptions& options);
+
+// The same over a document, a line at a time, so that its text is never
+// gathered whole; positions count as in the document's whole text, a line
+// break one. What holds no line break is found within a line, as in the
+// whole text.
+bool matches_at(const QTextDocument& doc, qsizetype pos, QStringView what, const FindOptions& options);
+Found find_next(const QTextDocument& doc, QStringView what, qsizetype from, const FindOptions& options);
+std::vector<Found> find_all(const QTextDocument& doc, QStringView what, const FindOptions& options);
 
 // text with each of the matches (as find_all gives them) replaced by with.
 QString replace_matches(QStringView text, const std::vector<Found>& matches, QStringView with);

@@ -9,6 +9,7 @@
 
 #include "framework/binfile.h"
 #include "framework/cp1252.h"
+#include "framework/memlimit.h"
 #include "linediff.h"
 
 namespace zpad {
@@ -204,6 +205,32 @@ std::string reopen_refusal(std::string_view bytes, fw::Memory memory) {
     const fw::LineMeasure m = fw::measure_lines(bytes, limit.cost.ends);
     return limit.fits(bytes.size(), m.lines, m.longest) ? std::string()
                                                         : limit.refusal(bytes.size(), m.lines, m.longest);
+}
+
+namespace {
+
+// Why what takes bytes does not fit in the room the memory leaves; empty
+// when it fits or the memory is not known.
+std::string room_refusal(const std::string& what, std::uint64_t bytes, const fw::Memory& memory) {
+    if (memory.bytes == 0) return {};
+    const std::uint64_t room = memory.room();
+    if (bytes <= room) return {};
+    const auto size = [](std::uint64_t b) { return b < 1000000 ? fw::with_commas(b) + " bytes" : fw::memory_size(b); };
+    return what + size(bytes) + ", more than the " + size(room) + " that " + memory.name() + " leaves here.";
+}
+
+}  // namespace
+
+std::string copy_refusal(std::uint64_t characters, const fw::Memory& memory) {
+    return room_refusal(
+        "The selection of " + fw::with_commas(characters) + " characters cannot be copied: its copy takes ",
+        characters * kCopyBytesPerCharacter, memory);
+}
+
+std::string paste_refusal(std::uint64_t characters, std::uint64_t lines, const fw::Memory& memory) {
+    return room_refusal(
+        "The text of the Clipboard (" + fw::with_commas(characters) + " characters) cannot be pasted: it takes ",
+        characters * kPasteBytesPerCharacter + lines * kPasteBytesPerLine, memory);
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {

@@ -121,6 +121,25 @@ inline fw::FileLimit text_file_limit() { return text_file_limit(fw::usable_memor
 // the refusal it would give; empty when it would open it.
 std::string reopen_refusal(std::string_view bytes, fw::Memory memory);
 
+// What a copy to the clipboard takes for each character of the selection:
+// its text (two bytes) and, while another program pastes it, the UTF-8
+// form that goes to it (up to three bytes for a character of Windows-1252).
+inline constexpr std::uint64_t kCopyBytesPerCharacter = 5;
+// What a paste takes for each character: the text of the clipboard (two
+// bytes) and the same in the editor's text (two bytes), and for each line
+// what the editor's lines cost (text_file_limit).
+inline constexpr std::uint64_t kPasteBytesPerCharacter = 4;
+inline constexpr std::uint64_t kPasteBytesPerLine = 170;
+// Why a copy of the selection's characters would not fit in the memory as
+// it is now: "The selection of 25,600,099 characters cannot be copied: its
+// copy takes 128 MB, more than the 96 MB that the memory limit of the
+// control group /zt (315 MB) leaves here."; empty when it fits, and where
+// the memory is not known.
+std::string copy_refusal(std::uint64_t characters, const fw::Memory& memory);
+// Why a paste of a text of characters in lines would not fit: "The text of
+// the Clipboard (...) cannot be pasted: ..."; empty when it fits.
+std::string paste_refusal(std::uint64_t characters, std::uint64_t lines, const fw::Memory& memory);
+
 // Reads the whole file (fw::read_file, within text_file_limit());
 // nothing, and error set to the reason, when it cannot be read, is larger
 // or holds more lines than the memory holds, or is no regular file: a

@@ -2,11 +2,20 @@
 
 #include <malloc.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -16,36 +25,104 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/memlimit.h"
+#include "framework/messages.h"
+#include "textfile.h"
+
 namespace zpad {
 
 // The mark of a line that may hold a layout. The document owns it and
 // deletes it with its line (a line deleted, or joined to the one before
-// it), which takes it out of the view's list, so the list never names a
-// line that is gone.
+// it), which takes it out of the view's lists, so they never name a line
+// that is gone.
 class TextView::Mark : public QTextBlockUserData {
 public:
-    Mark(std::unordered_set<Mark*>* list, const QTextBlock& block) : list_(list), block_(block) { list_->insert(this); }
+    Mark(TextView* view, const QTextBlock& block) : view_(view), block_(block) { view_->laidOut_.insert(this); }
     ~Mark() override {
-        if (list_ != nullptr) list_->erase(this);
+        if (view_ != nullptr) view_->forget(this);
     }
     const QTextBlock& block() const { return block_; }
     // The view goes before its document.
-    void leave() { list_ = nullptr; }
+    void leave() { view_ = nullptr; }
 
 private:
-    std::unordered_set<Mark*>* list_;
+    TextView* view_;
     QTextBlock block_;
 };
+
+namespace {
+
+// Selections up to this many characters are copied for the selection that
+// X offers to a middle click at once; a larger one is made only when
+// another program asks for it, as long as the text is not edited.
+constexpr int kCopiedAtOnce = 1 << 16;
+
+const QString kPlainText = QStringLiteral("text/plain");
+
+// A layout begun and ended anew holds no line and lets go of all it held
+// (the widget keeps no layout between the two); the widget lays the line
+// out again when it needs it. The characters let go of (none where the
+// line is not laid out).
+qsizetype clear_layout(QTextBlock block) {
+    QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0) return 0;
+    layout->beginLayout();
+    layout->endLayout();
+    return block.length();
+}
+
+// Lets go of what the layout of a line shaped, keeping its line: a layout
+// lets go of its shapes once it has drawn itself, here through a clip that
+// holds none of it. A line shown is then only drawn again, not laid out
+// again as well. The characters let go of.
+qsizetype free_shapes(QTextBlock block) {
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0) return 0;
+    static QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&pixel);
+    layout->draw(&painter, QPointF(0, 0), {}, QRectF(0, -1.0e9, 1, 1));
+    return block.length();
+}
+
+// The selection that X offers to a middle click, made when asked: the text
+// from start to end as long as the view is there and its text is not
+// edited; nothing after that, or where the memory does not hold it.
+class SelectionOnDemand : public QMimeData {
+public:
+    SelectionOnDemand(const TextView* view, int start, int end)
+        : view_(view), edits_(view->edits()), start_(start), end_(end) {}
+    QStringList formats() const override { return holds() ? QStringList{kPlainText} : QStringList{}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == kPlainText && holds(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (mimeType != kPlainText || !holds() || !copy_refusal(end_ - start_, view_->memory()).empty()) return {};
+        return view_->textOf(start_, end_);
+    }
+
+private:
+    bool holds() const { return view_ != nullptr && view_->edits() == edits_; }
+
+    QPointer<const TextView> view_;
+    quint64 edits_;
+    int start_, end_;
+};
+
+}  // namespace
 
 TextView::TextView(QWidget* parent)
     : QPlainTextEdit(parent), flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { followCursorLine(); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { followCursorLine(); });
+    connect(document(), &QTextDocument::contentsChange, this, [this] { ++edits_; });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { followCursorLine(); });
 }
 
 TextView::~TextView() {
     for (Mark* m : laidOut_) m->leave();
     laidOut_.clear();
+    left_.clear();
+    cursorMark_ = anchorMark_ = nullptr;
     if (QGuiApplication::styleHints()->cursorFlashTime() != flashTime_)
         QGuiApplication::styleHints()->setCursorFlashTime(flashTime_);
 }
@@ -55,8 +132,38 @@ int TextView::linesShown(int height) const {
     return height / spacing + 2;
 }
 
-void TextView::mark(QTextBlock block) {
-    if (block.isValid() && block.userData() == nullptr) block.setUserData(new Mark(&laidOut_, block));
+TextView::Mark* TextView::mark(QTextBlock block) {
+    if (!block.isValid()) return nullptr;
+    // Marks are the only data the view gives its lines.
+    if (block.userData() != nullptr) return static_cast<Mark*>(block.userData());
+    auto* m = new Mark(this, block);
+    block.setUserData(m);
+    return m;
+}
+
+void TextView::forget(Mark* m) {
+    laidOut_.erase(m);
+    left_.erase(m);
+    if (cursorMark_ == m) cursorMark_ = nullptr;
+    if (anchorMark_ == m) anchorMark_ = nullptr;
+}
+
+qsizetype TextView::letGoOf(Mark* m) {
+    QTextBlock block = m->block();
+    const qsizetype characters = clear_layout(block);
+    block.setUserData(nullptr);
+    return characters;
+}
+
+void TextView::trimLater(qsizetype characters) {
+    // The memory of long lines goes back to the system once the widget is
+    // done with them, not only to the program's own heap.
+    if (characters < kTrimCharacters || trimPending_) return;
+    trimPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        trimPending_ = false;
+        ::malloc_trim(0);
+    });
 }
 
 void TextView::letGo() {
@@ -73,28 +180,58 @@ void TextView::letGo() {
     }
     qsizetype characters = 0;
     for (Mark* m : gone) {
-        QTextBlock block = m->block();
-        characters += block.length();
-        // A layout begun and ended anew holds no line and lets go of all it
-        // held (the widget keeps no layout between the two); the widget lays
-        // the line out again when it needs it.
-        QTextLayout* layout = block.layout();
-        layout->beginLayout();
-        layout->endLayout();
-        block.setUserData(nullptr);
+        // The lines of the cursor and of the far end of the selection keep
+        // their marks, to be let go again once the cursor leaves them.
+        characters += m == cursorMark_ || m == anchorMark_ ? clear_layout(m->block()) : letGoOf(m);
     }
-    // The memory of long lines goes back to the system once the widget is
-    // done with them, not only to the program's own heap.
-    if (characters >= kTrimCharacters && !trimPending_) {
-        trimPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            trimPending_ = false;
-            ::malloc_trim(0);
-        });
-    }
+    trimLater(characters);
+}
+
+void TextView::letGoOfLeft() {
+    if (left_.empty()) return;
+    std::vector<Mark*> gone(left_.begin(), left_.end());
+    left_.clear();
+    qsizetype characters = 0;
+    for (Mark* m : gone)
+        if (m != cursorMark_ && m != anchorMark_) characters += free_shapes(m->block());
+    trimLater(characters);
+}
+
+bool TextView::event(QEvent* e) {
+    ++depth_;
+    const bool done = QPlainTextEdit::event(e);
+    if (--depth_ == 0) doneWith(e);
+    return done;
+}
+
+void TextView::doneWith(const QEvent* e) {
+    // The widget asks the view what the input method needs (where the
+    // cursor is) while it moves the cursor, before it repaints where the
+    // cursor stood: the lines left are done with after any other event.
+    if (e->type() != QEvent::InputMethodQuery) letGoOfLeft();
+}
+
+bool TextView::viewportEvent(QEvent* e) {
+    // A drag starts while the mouse moves with its button held: the drop
+    // takes its copy after the text dragged is gone, so it is taken at once.
+    const bool drag = e->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton) != 0;
+    ++depth_;
+    takeCopy_ += drag ? 1 : 0;
+    const bool done = QPlainTextEdit::viewportEvent(e);
+    takeCopy_ -= drag ? 1 : 0;
+    if (--depth_ == 0) doneWith(e);
+    return done;
 }
 
 void TextView::keyPressEvent(QKeyEvent* e) {
+    if (e == QKeySequence::Copy || e == QKeySequence::Cut) {
+        e->accept();
+        if (e == QKeySequence::Copy)
+            copy();
+        else if (!isReadOnly())
+            cut();
+        return;
+    }
     const bool down = e == QKeySequence::MoveToNextPage || e == QKeySequence::SelectNextPage;
     const bool up = e == QKeySequence::MoveToPreviousPage || e == QKeySequence::SelectPreviousPage;
     if (!down && !up) {
@@ -228,8 +365,29 @@ void TextView::focusOutEvent(QFocusEvent* e) {
 }
 
 void TextView::followCursorLine() {
-    const QTextBlock line = textCursor().block();
-    mark(line);
+    // The widget lays out the lines it moves the cursor through, and those
+    // where the cursor or the selection stood, to repaint them, after it
+    // says that the cursor moved (and after the input method's questions it
+    // sends the view meanwhile): the lines left let go once the event of the
+    // view that moved the cursor is done; where something else moved it (a
+    // search, a command), at its next move or once the program is back in
+    // its event loop, where what moved the cursor is done with them.
+    if (depth_ == 0) letGoOfLeft();
+    const QTextCursor cursor = textCursor();
+    const QTextBlock line = cursor.block();
+    Mark* const now = mark(line);
+    Mark* const far = cursor.hasSelection() ? mark(document()->findBlock(cursor.anchor())) : now;
+    for (Mark* was : {cursorMark_, anchorMark_})
+        if (was != nullptr && was != now && was != far) left_.insert(was);
+    cursorMark_ = now;
+    anchorMark_ = far;
+    if (!left_.empty() && !leavePending_) {
+        leavePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            leavePending_ = false;
+            letGoOfLeft();
+        });
+    }
     // A blink draws the cursor's line again, and the lines next to it that
     // its place touches: none of them may be long. The blink is the
     // program's: the cursor stands still only while this window has the
@@ -239,6 +397,91 @@ void TextView::followCursorLine() {
     const int wanted = still ? 0 : flashTime_;
     if (QGuiApplication::styleHints()->cursorFlashTime() != wanted)
         QGuiApplication::styleHints()->setCursorFlashTime(wanted);
+}
+
+// ---- The clipboard ----------------------------------------------------------------
+
+QString TextView::textOf(int start, int end) const {
+    QString out;
+    out.reserve(std::max(0, end - start));
+    for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        if (b.position() > start) out += u'\n';
+        const QString line = b.text();
+        const qsizetype from = std::max(0, start - b.position());
+        const qsizetype to = std::min<qsizetype>(line.size(), end - b.position());
+        if (to > from) out += QStringView(line).sliced(from, to - from);
+    }
+    // A line broken within its block is a line of its own in the file.
+    out.replace(QChar::LineSeparator, u'\n');
+    return out;
+}
+
+std::string TextView::copyRefusal() const {
+    const QTextCursor c = textCursor();
+    return copy_refusal(static_cast<std::uint64_t>(c.selectionEnd() - c.selectionStart()), memory());
+}
+
+void TextView::copy() { toClipboard(&QPlainTextEdit::copy); }
+
+void TextView::cut() { toClipboard(&QPlainTextEdit::cut); }
+
+void TextView::toClipboard(void (QPlainTextEdit::*take)()) {
+    if (!textCursor().hasSelection()) return;
+    if (const std::string why = copyRefusal(); !why.empty()) {
+        fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+        return;
+    }
+    ++takeCopy_;
+    (this->*take)();
+    --takeCopy_;
+}
+
+QMimeData* TextView::createMimeDataFromSelection() const {
+    const QTextCursor c = textCursor();
+    const int start = c.selectionStart(), end = c.selectionEnd();
+    // The text of a large selection that X offers to a middle click is made
+    // only when another program asks for it.
+    if (takeCopy_ == 0 && end - start > kCopiedAtOnce) return new SelectionOnDemand(this, start, end);
+    // Copy and Cut have made sure that the memory holds the copy; where a
+    // drag's does not fit, the drag carries nothing, which no drop takes.
+    auto* copied = new QMimeData;
+    if (copyRefusal().empty()) copied->setText(textOf(start, end));
+    return copied;
+}
+
+bool TextView::canInsertFromMimeData(const QMimeData* source) const {
+    // Asked whenever the clipboard changes: without making its text.
+    return source != nullptr && source->hasText();
+}
+
+void TextView::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || isReadOnly()) return;
+    const QString text = source->text();
+    if (text.isNull()) return;
+    const std::uint64_t lines = static_cast<std::uint64_t>(text.count(u'\n')) + 1;
+    if (const std::string why = paste_refusal(static_cast<std::uint64_t>(text.size()), lines, memory()); !why.empty()) {
+        fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+        return;
+    }
+    // As plain text: its line breaks (LF, CR LF, CR) part lines, as one
+    // step to undo.
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+    ensureCursorVisible();
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu's Copy and Cut are this view's, which the memory bounds.
+    QMenu* menu = createStandardContextMenu(e->pos());
+    for (QAction* a : menu->actions()) {
+        const bool isCopy = a->objectName() == u"edit-copy", isCut = a->objectName() == u"edit-cut";
+        if (!isCopy && !isCut) continue;
+        disconnect(a, &QAction::triggered, nullptr, nullptr);
+        connect(a, &QAction::triggered, this, [this, isCopy] { isCopy ? copy() : cut(); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 }  // namespace zpad

@@ -4,12 +4,16 @@
 // under a limit of the process.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "framework/binfile.h"
@@ -169,6 +173,25 @@ TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
               "It holds a line of 300,000,000 bytes; the longest line opened here has 262,144 bytes.");
 }
 
+// What the editor reckons a text to cost (0 for a text it does not take).
+std::uint64_t reckoned(const std::string& text) {
+    const fw::FileLimit limit = zpad::text_file_limit();
+    const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
+    if (!limit.fits(text.size(), m.lines, m.longest)) return 0;
+    return limit.cost.perByte * text.size() + limit.cost.perLine * m.lines +
+           *limit.cost.layoutBytes(m.lines, m.longest);
+}
+
+// Why the peak of the resident memory cannot be measured here; nullptr
+// where it can.
+const char* peak_not_measured() {
+#if defined(__SANITIZE_ADDRESS__)
+    return "the address sanitizer's allocator takes memory of its own";
+#endif
+    if (!zeltest::PeakMemory().start()) return "the peak of the resident memory cannot be set back here";
+    return nullptr;
+}
+
 // Opens, shows and saves text in a window after a first small file, and
 // ends the process: with 0 when the peak of its resident memory grew by at
 // most estimate and by at least 40 % of it.
@@ -199,10 +222,7 @@ TEST(PadMemory, ALongLineIsPricedByItsLayoutAndRefusedPastTheLongest) {
 // opens, shows and saves a file (of long lines too, laid out whole), is at
 // most what its limit reckons, and not far below it (at least 40 %).
 TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
-#endif
-    if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* what;
@@ -220,53 +240,38 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = zeltest::repeated(c.line, c.bytes);
-        const fw::FileLimit limit = zpad::text_file_limit();
-        const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
-        const std::uint64_t estimate = limit.cost.perByte * text.size() + limit.cost.perLine * m.lines +
-                                       *limit.cost.layoutBytes(m.lines, m.longest);
+        const std::uint64_t estimate = reckoned(text);
+        ASSERT_GT(estimate, 0u);
         // A first file of short lines: the layout of a long one is measured.
         const std::string first = zeltest::repeated(c.line.size() < 1000 ? c.line : "x\n", 1000);
         EXPECT_EXIT(open_show_and_save(text, first, estimate), ::testing::ExitedWithCode(0), "");
     }
 }
 
-// Opens text in a window of 14 rows, pages through it as a user does (down
-// to the end, to the end and the top at once, down again, line by line, up)
-// and saves it, and ends the process: with 0 when the peak of its resident
-// memory grew by at most estimate and by at least 40 % of it, 2 when lines
-// that the window does not show stayed laid out.
-[[noreturn]] void page_through(const std::string& text, std::uint64_t estimate) {
+// Opens text in a window rows lines high (a first small file before it,
+// so that what the fonts take once is not measured), lets act do what a
+// user does in it, and saves it; ends the process: with 0 when the peak of
+// its resident memory grew by at most estimate and by at least 40 % of it,
+// 2 when lines that the window does not show stayed laid out.
+[[noreturn]] void act_and_save(const std::string& text, std::uint64_t estimate, int height,
+                               const std::function<void(Pad&, QPlainTextEdit*)>& act) {
     zeltest::PeakMemory peak;
     Pad pad;
-    pad.window.resize(760, 300);
+    pad.window.resize(760, height);
     pad.window.show();
     const QString path = pad.file(QStringLiteral("lines.txt"), text);
     const auto failed = [&pad] {
         pad.dir.remove();
         ::_exit(3);
     };
-    // What a first file takes once (the fonts) is taken before the peak is
-    // measured.
     if (!pad.window.loadFile(pad.file(QStringLiteral("first.txt"), "x\tx\n"))) failed();
     QCoreApplication::processEvents();
     if (!peak.start() || !pad.window.loadFile(path)) failed();
     QPlainTextEdit* editor = pad.window.editor();
     editor->setFocus();
     QCoreApplication::processEvents();
-    const auto press = [editor](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(editor, key, modifiers);
-        QCoreApplication::processEvents();
-    };
-    const int pages = editor->document()->blockCount() / 14 + 2;
-    for (int i = 0; i < pages; ++i) press(Qt::Key_PageDown);
-    press(Qt::Key_End, Qt::ControlModifier);
-    press(Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 4; ++i) press(Qt::Key_PageDown);
-    for (int i = 0; i < 6; ++i) press(Qt::Key_Down);
-    press(Qt::Key_End);
-    for (int i = 0; i < 3; ++i) press(Qt::Key_Up);
-    press(Qt::Key_PageUp, Qt::ShiftModifier);
-    press(Qt::Key_PageUp);
+    act(pad, editor);
+    QCoreApplication::processEvents();
     const auto* view = static_cast<const zpad::TextView*>(editor);
     const bool held =
         view->linesLaidOut() <= static_cast<std::size_t>(view->linesShown(view->viewport()->height())) + 1;
@@ -278,6 +283,36 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
     peak.endHeldTo(estimate);
 }
 
+void press(QPlainTextEdit* editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(editor, key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Pages through the text as a user does: down to the end, to the end and
+// the top at once, down again, line by line, up.
+void page_through(Pad&, QPlainTextEdit* editor) {
+    const int pages = editor->document()->blockCount() / 14 + 2;
+    for (int i = 0; i < pages; ++i) press(editor, Qt::Key_PageDown);
+    press(editor, Qt::Key_End, Qt::ControlModifier);
+    press(editor, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i) press(editor, Qt::Key_PageDown);
+    for (int i = 0; i < 6; ++i) press(editor, Qt::Key_Down);
+    press(editor, Qt::Key_End);
+    for (int i = 0; i < 3; ++i) press(editor, Qt::Key_Up);
+    press(editor, Qt::Key_PageUp, Qt::ShiftModifier);
+    press(editor, Qt::Key_PageUp);
+}
+
+// A key held down: bursts of presses that come faster than the window
+// paints, each burst queued whole before the window paints again.
+void hold(QPlainTextEdit* editor, Qt::Key key, int bursts, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    for (int b = 0; b < bursts; ++b) {
+        for (int i = 0; i < 25; ++i)
+            QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, key, modifiers, QString(), true));
+        QCoreApplication::processEvents();
+    }
+}
+
 // What the window takes while the user pages through long lines of each
 // kind beside short ones (letters; tabs, each a piece of the layout of its
 // own; tabs and letters by turns; control characters) and saves them stays
@@ -285,10 +320,7 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
 // wherever the user goes in it: the widget keeps laid out only the lines
 // it shows and lets go of those that leave the screen.
 TEST(PadMemory, PagingThroughLongLinesStaysWithinWhatTheFileIsReckoned) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator takes memory of its own";
-#endif
-    if (!zeltest::PeakMemory().start()) GTEST_SKIP() << "the peak of the resident memory cannot be set back here";
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr std::size_t kLong = 4 * 1024 - 1;
     const struct {
@@ -307,12 +339,67 @@ TEST(PadMemory, PagingThroughLongLinesStaysWithinWhatTheFileIsReckoned) {
         std::string text;
         for (int i = 0; i < 40; ++i) text += "short line\n" + k.line + "\n";
         text += "the end\n";
-        const fw::FileLimit limit = zpad::text_file_limit();
-        const fw::LineMeasure m = fw::measure_lines(text, fw::LineEnds::Any);
-        ASSERT_TRUE(limit.fits(text.size(), m.lines, m.longest));
-        const std::uint64_t estimate = limit.cost.perByte * text.size() + limit.cost.perLine * m.lines +
-                                       *limit.cost.layoutBytes(m.lines, m.longest);
-        EXPECT_EXIT(page_through(text, estimate), ::testing::ExitedWithCode(0), "");
+        const std::uint64_t estimate = reckoned(text);
+        ASSERT_GT(estimate, 0u);
+        EXPECT_EXIT(act_and_save(text, estimate, 300, page_through), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// What the window takes while the user holds a key, searches again and
+// again or copies the whole text, in a text of long lines (of letters, and
+// of tabs, each a piece of the layout of its own) that end with a word,
+// stays within what the editor reckons for the file: Down held from the
+// top, Shift+Down (a selection), Up from the end, their presses queued
+// ahead of the window's paint, in a window that shows 40 of the lines at
+// once; Find Next (F3) pressed 100 times over the lines, in bursts that
+// come faster than the window paints; Ctrl+A and Ctrl+C, and the copy's
+// text as a program that pastes it takes it. The widget lays out each line
+// the cursor enters; the line it leaves lets go at once, and a search does
+// not gather the whole text.
+TEST(PadMemory, AKeyHeldASearchRepeatedAndACopyOfEverythingStayWithinWhatTheFileIsReckoned) {
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t kLong = 4 * 1024 - 1;
+    const struct {
+        const char* what;
+        std::string line;
+    } kinds[] = {{"letters", std::string(kLong - 5, 'x') + " word"}, {"tabs", std::string(kLong - 5, '\t') + " word"}};
+    const struct {
+        const char* what;
+        void (*act)(Pad&, QPlainTextEdit*);
+    } actions[] = {
+        {"Down held", [](Pad&, QPlainTextEdit* editor) { hold(editor, Qt::Key_Down, 3); }},
+        {"Shift+Down held", [](Pad&, QPlainTextEdit* editor) { hold(editor, Qt::Key_Down, 3, Qt::ShiftModifier); }},
+        {"Up held from the end",
+         [](Pad&, QPlainTextEdit* editor) {
+             press(editor, Qt::Key_End, Qt::ControlModifier);
+             hold(editor, Qt::Key_Up, 3);
+         }},
+        {"Find Next 100 times",
+         [](Pad& pad, QPlainTextEdit* editor) {
+             pad.window.find(QStringLiteral("word"), {});
+             for (int burst = 0; burst < 4; ++burst) {
+                 for (int i = 0; i < 25; ++i) QTest::keyClick(editor, Qt::Key_F3);
+                 QCoreApplication::processEvents();
+             }
+         }},
+        {"Ctrl+A, Ctrl+C",
+         [](Pad&, QPlainTextEdit* editor) {
+             press(editor, Qt::Key_A, Qt::ControlModifier);
+             press(editor, Qt::Key_C, Qt::ControlModifier);
+             // A program that pastes it takes its text.
+             if (QGuiApplication::clipboard()->text().size() != editor->document()->characterCount() - 1) ::_exit(4);
+         }},
+    };
+    for (const auto& k : kinds) {
+        std::string text;
+        for (int i = 0; i < 100; ++i) text += k.line + "\n";
+        const std::uint64_t estimate = reckoned(text);
+        ASSERT_GT(estimate, 0u);
+        for (const auto& a : actions) {
+            SCOPED_TRACE(std::string(k.what) + ", " + a.what);
+            EXPECT_EXIT(act_and_save(text, estimate, 700, a.act), ::testing::ExitedWithCode(0), "");
+        }
     }
 }
 

@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -22,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -31,6 +38,7 @@
 #include "pad_support.h"
 #include "padwindow.h"
 #include "textfile.h"
+#include "textview.h"
 #include "zelvomat/faults.h"
 
 namespace {
@@ -690,6 +698,178 @@ TEST(PadFind, TheDialogStartsFromTheSelectionAndDrivesTheWindow) {
     EXPECT_EQ(pad.window.editor()->textCursor().selectionStart(), 10);
     EXPECT_TRUE(pad.window.findNext());
     EXPECT_EQ(pad.window.editor()->textCursor().selectionStart(), 16);
+}
+
+// ---- The clipboard ------------------------------------------------------------
+
+zpad::TextView& view_of(Pad& pad) { return *static_cast<zpad::TextView*>(pad.window.editor()); }
+
+// A memory whose room is 20,480 bytes, and one that holds anything here.
+fw::Memory tight_memory() {
+    constexpr std::uint64_t kGroup = std::uint64_t{300} << 20;
+    return {.bytes = kGroup, .taken = kGroup - 20480, .source = fw::Memory::Source::ControlGroup, .group = "/zt"};
+}
+fw::Memory ample_memory() { return {.bytes = std::uint64_t{24} << 30}; }
+
+// The standard menu's action of this name (edit-copy, edit-cut) that the
+// view's context menu shows, once it shows.
+QAction* context_action(zpad::TextView& view, const char* name) {
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), view.viewport()->mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::sendEvent(view.viewport(), &menu);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m != nullptr && m->isVisible())
+            for (QAction* a : m->actions())
+                if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+}
+
+// A copy or a cut that the memory does not hold is refused, with what it
+// takes and what the memory leaves, by every way to ask for it (the keys,
+// the Edit menu, the view's own menu): the clipboard keeps what it held and
+// the text stays as it was; a paste that it does not hold likewise. Where
+// the memory holds them, the copy is the text with a line break between
+// lines (a character 0xA0 of the file stays one, a line broken within its
+// line is two), a cut takes it away and a paste puts it back as one step to
+// undo.
+TEST(PadClipboard, WhatTheMemoryDoesNotHoldIsRefusedAndChangesNothing) {
+    Pad pad;
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) bytes += std::string(999, static_cast<char>('a' + i)) + "\r\n";
+    bytes += "no-break\xA0space";
+    ASSERT_TRUE(pad.window.loadFile(pad.file(QStringLiteral("lines.txt"), bytes)));
+    zpad::TextView& view = view_of(pad);
+    view.setMemory(tight_memory);
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText(QStringLiteral("before"));
+    const QString text = pad.text();
+    const std::string copyRefused =
+        "The selection of 10,014 characters cannot be copied: its copy takes 50,070 bytes, more than the 20,480 "
+        "bytes that the memory limit of the control group /zt (315 MB) leaves here.";
+
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QAction* menuCopy = nullptr;
+    QAction* menuCut = nullptr;
+    for (QAction* a : pad.window.findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("&Copy")) menuCopy = a;
+        if (a->text() == QStringLiteral("Cu&t")) menuCut = a;
+    }
+    ASSERT_NE(menuCopy, nullptr);
+    ASSERT_NE(menuCut, nullptr);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Ctrl+C", [&] { QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier); }},
+        {"Ctrl+Insert", [&] { QTest::keyClick(&view, Qt::Key_Insert, Qt::ControlModifier); }},
+        {"Ctrl+X", [&] { QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier); }},
+        {"Shift+Delete", [&] { QTest::keyClick(&view, Qt::Key_Delete, Qt::ShiftModifier); }},
+        {"Edit, Copy", [&] { menuCopy->trigger(); }},
+        {"Edit, Cut", [&] { menuCut->trigger(); }},
+        {"the view's menu, Copy",
+         [&] {
+             QAction* a = context_action(view, "edit-copy");
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+         }},
+        {"the view's menu, Cut",
+         [&] {
+             QAction* a = context_action(view, "edit-cut");
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+         }},
+    };
+    for (const auto& [what, ask] : ways) {
+        SCOPED_TRACE(what);
+        pad.boxes.shown.clear();
+        ask();
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text, copyRefused);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("before"));
+        EXPECT_EQ(pad.text(), text);
+        EXPECT_FALSE(pad.window.isModified());
+        EXPECT_EQ(view.textCursor().selectionEnd() - view.textCursor().selectionStart(), 10014);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(w) != nullptr) w->close();
+
+    // A paste of 10,000 characters in one line.
+    clipboard.setText(QString(10000, u'z'));
+    view.moveCursor(QTextCursor::End);
+    pad.boxes.shown.clear();
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text,
+              "The text of the Clipboard (10,000 characters) cannot be pasted: it takes 40,170 bytes, more than the "
+              "20,480 bytes that the memory limit of the control group /zt (315 MB) leaves here.");
+    EXPECT_EQ(pad.text(), text);
+
+    // Where the memory holds them.
+    view.setMemory(ample_memory);
+    pad.select(995, 1005);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("aaaa\nbbbbb"));
+    pad.select(10009, 10014);
+    view.textCursor().insertText(QStringLiteral("w\u2028x"));
+    pad.select(10000, 10012);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("no-break\u00A0w\nx"));
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    const QString all = view.textOf(0, view.document()->characterCount() - 1);
+    QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clipboard.text(), all);
+    EXPECT_TRUE(pad.text().isEmpty());
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(view.textOf(0, view.document()->characterCount() - 1), all);
+    EXPECT_EQ(view.document()->blockCount(), 12);
+    view.undo();
+    EXPECT_TRUE(pad.text().isEmpty());
+    EXPECT_EQ(pad.boxes.shown.size(), 1u);
+}
+
+// The view, as X asks it for the text of its selection for a middle click.
+struct SelectingView : zpad::TextView {
+    using zpad::TextView::createMimeDataFromSelection;
+};
+
+// What X offers to a middle click: a selection of up to 65,536 characters
+// is copied at once and kept through edits, as the clipboard keeps a copy;
+// a larger one (Ctrl+A of a large text, as the editor sets the selection
+// at every key) is made only when another program asks for it, as long as
+// the text is not edited, and where the memory holds it.
+TEST(PadClipboard, ALargeSelectionIsMadeForAMiddleClickOnlyWhenAsked) {
+    SelectingView view;
+    view.setMemory(ample_memory);
+    QString text;
+    for (int i = 0; i < 100; ++i) text += QString(999, QChar(u'a' + i % 26)) + u'\n';
+    view.setPlainText(text);
+    struct Case {
+        const char* what;
+        int start, end;
+        bool keptThroughEdits;
+    };
+    const Case cases[] = {{"65,536 characters", 0, 65536, true},
+                          {"65,537 characters", 0, 65537, false},
+                          {"the whole text", 0, 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextCursor cursor(view.document());
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+        const std::unique_ptr<QMimeData> offered(view.createMimeDataFromSelection());
+        const QString expected = text.mid(c.start, c.end - c.start);
+        ASSERT_TRUE(offered->hasText());
+        EXPECT_EQ(offered->text(), expected);
+        view.setMemory(tight_memory);
+        EXPECT_EQ(offered->text().isEmpty(), !c.keptThroughEdits);
+        view.setMemory(ample_memory);
+        view.textCursor().insertText(QStringLiteral("edit"));
+        EXPECT_EQ(offered->hasText(), c.keptThroughEdits);
+        EXPECT_EQ(offered->text(), c.keptThroughEdits ? expected : QString());
+        view.undo();
+    }
+    // Copy takes its copy at once, whatever its size.
+    view.selectAll();
+    view.copy();
+    view.textCursor().insertText(QStringLiteral("edit"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
 int pdf_pages(const QString& path) {

@@ -1,6 +1,11 @@
 // Find and Replace on tables of cases: direction, wrapping at the ends,
-// case, whole words, and replacements that contain what they replace.
+// case, whole words, and replacements that contain what they replace; the
+// search of a document a line at a time against the search of its whole
+// text.
 #include <gtest/gtest.h>
+
+#include <QTextDocument>
+#include <random>
 
 #include "search.h"
 
@@ -122,6 +127,45 @@ TEST(Replace, AllMatchesReplaced) {
         EXPECT_EQ(all.size(), c.count);
         EXPECT_EQ(zpad::replace_matches(c.text, all, c.with), c.result);
     }
+}
+
+// A document is searched a line at a time and finds what the search of its
+// whole text finds (lines joined by U+2029, as the document holds them),
+// from every position, in both directions, with and without case and whole
+// words: over random texts of words, blanks, underscores, line breaks
+// within lines (U+2028) and empty lines.
+TEST(Find, ADocumentFindsWhatItsWholeTextFinds) {
+    std::mt19937 random(66);
+    const QString pieces[] = {QStringLiteral("ab"),          QStringLiteral("Ab"), QStringLiteral("a"),
+                              QStringLiteral(" "),           QStringLiteral("_"),  QStringLiteral("\n"),
+                              QString(QChar::LineSeparator), QStringLiteral("b1")};
+    const QString whats[] = {QStringLiteral("ab"), QStringLiteral("a"),  QStringLiteral("b a"),
+                             QStringLiteral("AB"), QStringLiteral("_a"), QStringLiteral("b1 ")};
+    int compared = 0;
+    for (int t = 0; t < 60; ++t) {
+        QString text;
+        const int n = static_cast<int>(random() % 40);
+        for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+        QTextDocument doc;
+        doc.setPlainText(text);
+        const QString whole = doc.toRawText();
+        SCOPED_TRACE(whole.toStdString());
+        for (const QString& what : whats) {
+            for (int flags = 0; flags < 8; ++flags) {
+                const FindOptions o = opts(flags & 1, flags & 2, flags & 4);
+                const std::vector<Found> all = zpad::find_all(whole, what, o);
+                ASSERT_EQ(zpad::find_all(doc, what, o), all) << what.toStdString() << " " << flags;
+                for (qsizetype from = -1; from <= whole.size() + 1; ++from) {
+                    ASSERT_EQ(zpad::find_next(doc, what, from, o), zpad::find_next(whole, what, from, o))
+                        << what.toStdString() << " from " << from << " " << flags;
+                    ASSERT_EQ(zpad::matches_at(doc, from, what, o), zpad::matches_at(whole, from, what, o))
+                        << what.toStdString() << " at " << from << " " << flags;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 }  // namespace
