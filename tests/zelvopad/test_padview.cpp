@@ -192,6 +192,32 @@ TEST(PadView, LinesLaidOutGoWithTheirLinesThroughEdits) {
     for (int i = 0; i < 5; ++i) view.undo();
     page(Qt::Key_PageUp);
     EXPECT_LE(view.linesLaidOut(), bound());
+    // The lines of the cursor and of the far end of the selection, and the
+    // lines they left, as searches one after another leave them, deleted
+    // before the view is back in its event loop; a view that goes before
+    // it is.
+    const auto select_line = [](zpad::TextView& v, int n) {
+        const QTextBlock b = v.document()->findBlockByNumber(n);
+        QTextCursor found(v.document());
+        found.setPosition(b.position());
+        found.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        v.setTextCursor(found);
+    };
+    for (int n = 10; n < 14; ++n) select_line(view, n);
+    view.moveCursor(QTextCursor::Down);
+    QTextCursor lines(view.document());
+    lines.setPosition(view.document()->findBlockByNumber(9).position());
+    lines.setPosition(view.document()->findBlockByNumber(17).position(), QTextCursor::KeepAnchor);
+    lines.removeSelectedText();
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.linesLaidOut(), bound());
+    {
+        zpad::TextView going;
+        set_up(going, ragged_lines(50), QSize(420, 200));
+        for (int n = 1; n < 5; ++n) select_line(going, n);
+        going.moveCursor(QTextCursor::Down);
+    }
+    QCoreApplication::processEvents();
     // The whole text replaced: nothing is left marked but the new line of
     // the cursor.
     view.setPlainText(QStringLiteral("one\ntwo"));
