@@ -126,7 +126,7 @@ QRect window_place(QSize wanted, const QRect& available, const QMargins& frame) 
 QString help_book(const QString& programDir) { return programDir + QStringLiteral("/HTMLHelp/ZelvoPad/index.html"); }
 
 PadWindow::PadWindow(QSettings& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), view_(new TextView(this)), editor_(view_) {
+    : QMainWindow(parent), settings_(settings), editor_(new TextView(this)) {
     editor_->setFont(fw::fixed_font(kFontPixels));
     // Fixed-column lines stay on one line; nothing is wrapped.
     editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -212,10 +212,10 @@ void PadWindow::buildMenus() {
     edit->addSeparator();
     QAction* cut = add(edit, QStringLiteral("Cu&t"),
                        {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(QStringLiteral("Shift+Del"))},
-                       QStringLiteral("Cut the selection and put it on the Clipboard"), [this] { view_->cut(); });
+                       QStringLiteral("Cut the selection and put it on the Clipboard"), [this] { editor_->cut(); });
     QAction* copy = add(edit, QStringLiteral("&Copy"),
                         {QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))},
-                        QStringLiteral("Copy the selection and put it on the Clipboard"), [this] { view_->copy(); });
+                        QStringLiteral("Copy the selection and put it on the Clipboard"), [this] { editor_->copy(); });
     QAction* paste = add(edit, QStringLiteral("&Paste"),
                          {QKeySequence(QStringLiteral("Ctrl+V")), QKeySequence(QStringLiteral("Shift+Ins"))},
                          QStringLiteral("Insert Clipboard contents"), [this] { editor_->paste(); });

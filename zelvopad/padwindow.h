@@ -17,6 +17,7 @@
 #include "recentfiles.h"
 #include "search.h"
 #include "textfile.h"
+#include "textview.h"
 
 class QAction;
 class QLabel;
@@ -29,7 +30,6 @@ class QSettings;
 namespace zpad {
 
 class FindDialog;
-class TextView;
 
 // The file the command line names: the first argument that is not a switch
 // (switches begin with '-'); empty when there is none.
@@ -134,8 +134,7 @@ private:
     QPrinter& printer();
 
     QSettings& settings_;
-    TextView* view_;
-    QPlainTextEdit* editor_;  // the view
+    TextView* editor_;
     TextFile file_;
     QString path_;
     std::optional<FileStamp> stamp_;  // the file as it was read or written here

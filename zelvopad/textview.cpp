@@ -216,9 +216,10 @@ bool TextView::viewportEvent(QEvent* e) {
     // takes its copy after the text dragged is gone, so it is taken at once.
     const bool drag = e->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton) != 0;
     ++depth_;
-    takeCopy_ += drag ? 1 : 0;
+    const Copying was = copying_;
+    if (drag) copying_ = Copying::Drag;
     const bool done = QPlainTextEdit::viewportEvent(e);
-    takeCopy_ -= drag ? 1 : 0;
+    copying_ = was;
     if (--depth_ == 0) doneWith(e);
     return done;
 }
@@ -431,9 +432,10 @@ void TextView::toClipboard(void (QPlainTextEdit::*take)()) {
         fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
         return;
     }
-    ++takeCopy_;
+    const Copying was = copying_;
+    copying_ = Copying::Fits;
     (this->*take)();
-    --takeCopy_;
+    copying_ = was;
 }
 
 QMimeData* TextView::createMimeDataFromSelection() const {
@@ -441,11 +443,11 @@ QMimeData* TextView::createMimeDataFromSelection() const {
     const int start = c.selectionStart(), end = c.selectionEnd();
     // The text of a large selection that X offers to a middle click is made
     // only when another program asks for it.
-    if (takeCopy_ == 0 && end - start > kCopiedAtOnce) return new SelectionOnDemand(this, start, end);
+    if (copying_ == Copying::OnDemand && end - start > kCopiedAtOnce) return new SelectionOnDemand(this, start, end);
     // Copy and Cut have made sure that the memory holds the copy; where a
     // drag's does not fit, the drag carries nothing, which no drop takes.
     auto* copied = new QMimeData;
-    if (copyRefusal().empty()) copied->setText(textOf(start, end));
+    if (copying_ == Copying::Fits || copyRefusal().empty()) copied->setText(textOf(start, end));
     return copied;
 }
 

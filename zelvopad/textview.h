@@ -119,8 +119,11 @@ private:
     // it is done, as the widget may lay the line out again until then (to
     // repaint where the cursor stood).
     int depth_ = 0;
-    // A copy is taken at once (Copy, Cut, a drag) rather than when asked.
-    int takeCopy_ = 0;
+    // How the selection is copied: for a middle click, when asked where it
+    // is large; at once for Copy and Cut, which have made sure that the
+    // memory holds it, and for a drag, where the memory holds it.
+    enum class Copying { OnDemand, Fits, Drag };
+    Copying copying_ = Copying::OnDemand;
     quint64 edits_ = 0;
     std::function<fw::Memory()> memory_ = [] { return fw::usable_memory(); };
     int flashTime_ = 0;  // the cursor's blink where it blinks
