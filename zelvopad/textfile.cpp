@@ -207,10 +207,6 @@ std::string reopen_refusal(std::string_view bytes, fw::Memory memory) {
                                                         : limit.refusal(bytes.size(), m.lines, m.longest);
 }
 
-namespace {
-
-// Why what takes bytes does not fit in the room the memory leaves; empty
-// when it fits or the memory is not known.
 std::string room_refusal(const std::string& what, std::uint64_t bytes, const fw::Memory& memory) {
     if (memory.bytes == 0) return {};
     const std::uint64_t room = memory.room();
@@ -218,8 +214,6 @@ std::string room_refusal(const std::string& what, std::uint64_t bytes, const fw:
     const auto size = [](std::uint64_t b) { return b < 1000000 ? fw::with_commas(b) + " bytes" : fw::memory_size(b); };
     return what + size(bytes) + ", more than the " + size(room) + " that " + memory.name() + " leaves here.";
 }
-
-}  // namespace
 
 std::string copy_refusal(std::uint64_t characters, const fw::Memory& memory) {
     return room_refusal(

@@ -130,6 +130,12 @@ inline constexpr std::uint64_t kCopyBytesPerCharacter = 5;
 // what the editor's lines cost (text_file_limit).
 inline constexpr std::uint64_t kPasteBytesPerCharacter = 4;
 inline constexpr std::uint64_t kPasteBytesPerLine = 170;
+// Why what takes bytes of memory does not fit in the room the memory leaves
+// now: what (which says what it is and ends before the size) followed by
+// "128 MB, more than the 96 MB that the memory limit of the control group
+// /zt (315 MB) leaves here."; sizes below a megabyte in bytes. Empty when it
+// fits, and where the memory is not known.
+std::string room_refusal(const std::string& what, std::uint64_t bytes, const fw::Memory& memory);
 // Why a copy of the selection's characters would not fit in the memory as
 // it is now: "The selection of 25,600,099 characters cannot be copied: its
 // copy takes 128 MB, more than the 96 MB that the memory limit of the
