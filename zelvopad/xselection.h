@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,13 +24,15 @@ enum class SelectionEncoding : std::uint8_t {
     Latin1,  // STRING (ISO 8859-1)
 };
 
-// What the reader is told, and what it answers: false gives the read up.
+// What the reader is told, and what it answers: false gives the read up. An
+// empty function goes on.
 struct SelectionSink {
     // The size of the text in bytes before any of it comes: the whole size,
     // or (lowerBound) at least that much, where the owner hands it over
-    // incrementally.
+    // incrementally (xclip, for one, tells 0 then: the pieces tell the rest).
     std::function<bool(std::uint64_t bytes, bool lowerBound, SelectionEncoding encoding)> size;
-    // Each piece of the text in order, as it comes.
+    // Each piece of the text in order, as it comes; at most kSelectionChunk
+    // bytes, valid during the call only.
     std::function<bool(std::string_view piece)> piece;
 };
 
@@ -40,6 +43,10 @@ enum class SelectionOutcome : std::uint8_t {
     NoAnswer,  // the owner did not answer within the wait, or stopped
     Failed,    // no connection to the X server, or it broke
 };
+
+// The most of the text read from the X server at once: no piece handed to
+// the sink is longer, whatever the owner puts in the property at a time.
+inline constexpr std::size_t kSelectionChunk = std::size_t{1} << 20;
 
 struct SelectionRead {
     SelectionOutcome outcome = SelectionOutcome::Failed;
