@@ -153,34 +153,71 @@ TEST(HistogramLimits, DecimalConversionRefusesWhatIsNoDecimalNumber) {
     }
 }
 
+// The checks compare the texts as the decimals they are ("0.1" "0.3" "0.1"
+// is two steps exactly, though 0.3 - 0.1 is 0.19999999999999998 in doubles),
+// and the window then cuts the limits taken into as many bins as the checks
+// counted.
 TEST(HistogramLimits, DialogChecksInOrder) {
+    constexpr const char* kLess = "'Min' must be less 'Max'!";
+    constexpr const char* kStepLess = "For this range 'Step' must be less";
+    constexpr const char* kTooSmall = "'Step' is too small!";
     struct Case {
         HistLimitTexts texts;
         const char* message;
         HistField focus;
+        int bins;  // drawn, when accepted
     };
     const Case cases[] = {
-        {{"0", "1", "0.5"}, "", HistField::None},
-        {{"0", "1", "0.6"}, "For this range 'Step' must be less", HistField::Min},
-        {{"0", "100", "0.5"}, "'Step' is too small!", HistField::Step},
-        {{"0", "100", "0.625"}, "", HistField::None},
-        {{"2", "2", "0.1"}, "'Min' must be less 'Max'!", HistField::Min},
-        {{"3", "2", "0.1"}, "'Min' must be less 'Max'!", HistField::Min},
-        {{"0", "1", "0.0000001"}, "'Step' is too small!", HistField::Step},
-        {{"0", "1", "-0.1"}, "'Step' is too small!", HistField::Step},
-        {{"nan", "1", "0.1"}, "Please enter a number.", HistField::Min},  // "nan" holds no number
-        {{"abc", "1", "0.1"}, "Please enter a number.", HistField::Min},
-        {{"0", "1abc", "0.1"}, "Please enter a number.", HistField::Max},
-        {{"0", "1", ""}, "Please enter a number.", HistField::Step},
-        {{"0", "1e999", "0.1"}, "Please enter a number.", HistField::Max},
-        {{"-1e308", "1e308", "1e307"}, "'Step' is too small!", HistField::Step},  // the range overflows
-        {{"-1e300", "1e300", "1e299"}, "", HistField::None},
+        {{"0", "1", "0.5"}, "", HistField::None, 2},
+        {{"0", "1", "0.6"}, kStepLess, HistField::Step, 0},
+        {{"0.1", "0.3", "0.1"}, "", HistField::None, 2},
+        {{"1.1", "1.7", "0.3"}, "", HistField::None, 2},
+        {{"0", "0.6", "0.3"}, "", HistField::None, 2},
+        {{"14.07792", "16.07792", "1.0000"}, "", HistField::None, 2},  // one value of i as proposed
+        {{"-0.3", "-0.1", "0.1"}, "", HistField::None, 2},
+        {{" -.3", "+.3 ", ".3"}, "", HistField::None, 2},
+        {{"1e-1", "0.3E0", "100e-3"}, "", HistField::None, 2},
+        {{"2460000.12345", "2460000.12365", "0.0001"}, "", HistField::None, 2},  // 2.0000013 steps in doubles
+        {{"0", "100", "0.5"}, kTooSmall, HistField::Step, 0},
+        {{"0", "100", "0.625"}, "", HistField::None, 160},
+        {{"0", "100", "0.624"}, kTooSmall, HistField::Step, 0},
+        {{"0", "16", "0.1"}, "", HistField::None, 160},
+        {{"0", "1.6e1", "0.1000"}, "", HistField::None, 160},
+        {{"0", "16", "0.0999"}, kTooSmall, HistField::Step, 0},
+        {{"0", "16.00001", "0.1"}, kTooSmall, HistField::Step, 0},
+        // A hair past 160 steps or short of two, as doubles cannot see it.
+        {{"0", "16.000000000000000001", "0.1"}, kTooSmall, HistField::Step, 0},
+        {{"0.100000000000000000000000000000000000000001", "0.3", "0.1"}, kStepLess, HistField::Step, 0},
+        {{"0", "0.2", "0.10000000000000000001"}, kStepLess, HistField::Step, 0},
+        {{"1", "1.0000000000000000000001", "0.1"}, kStepLess, HistField::Step, 0},
+        {{"1e-999", "1", "0.5"}, kStepLess, HistField::Step, 0},
+        // Too long to hold exactly: compared as doubles (1e-99999 is 0).
+        {{"1e-99999", "1", "0.5"}, "", HistField::None, 2},
+        {{"0", "1e-99999", "0.1"}, kLess, HistField::Min, 0},
+        {{"0", "1", "1e-99999999999999999999"}, kTooSmall, HistField::Step, 0},
+        // Two steps exactly, but doubles that cannot tell Min from Max.
+        {{"1e12", "1000000000000.000002", "0.000001"}, kTooSmall, HistField::Step, 0},
+        {{"2", "2", "0.1"}, kLess, HistField::Min, 0},
+        {{"2", "2.000", "0.1"}, kLess, HistField::Min, 0},
+        {{"3", "2", "0.1"}, kLess, HistField::Min, 0},
+        {{"0", "1", "0.0000001"}, kTooSmall, HistField::Step, 0},
+        {{"0", "1", "-0.1"}, kTooSmall, HistField::Step, 0},
+        {{"nan", "1", "0.1"}, "Please enter a number.", HistField::Min, 0},  // "nan" holds no number
+        {{"abc", "1", "0.1"}, "Please enter a number.", HistField::Min, 0},
+        {{"0", "1abc", "0.1"}, "Please enter a number.", HistField::Max, 0},
+        {{"0", "1", ""}, "Please enter a number.", HistField::Step, 0},
+        {{"0", "1e999", "0.1"}, "Please enter a number.", HistField::Max, 0},
+        {{"-1e308", "1e308", "1e307"}, kTooSmall, HistField::Step, 0},  // the range overflows a double
+        {{"-1e300", "1e300", "1e299"}, "", HistField::None, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texts.min + " " + c.texts.max + " " + c.texts.step);
         const LimitCheck r = checkHistLimits(c.texts);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.focus, c.focus);
+        if (r.message.empty()) {
+            EXPECT_EQ(drawnBinCount(r.min, r.max, r.step), c.bins);
+        }
     }
     // The texts of the dialog: the element's decimals, the step with four.
     const HistLimitTexts t = histLimitTexts(1.5, 3.25, 0.175, "a");
@@ -190,6 +227,106 @@ TEST(HistogramLimits, DialogChecksInOrder) {
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "H").min, "1.00");
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "n").min, "1.00000000");
     EXPECT_EQ(histLimitTexts(1, 2, 0.1, "i").min, "1.00000");
+}
+
+// A number of hundred-millionths (n x 1e-8) as a text in one of five forms:
+// "-12.50000000", "-12.5", "-1250000000e-8", " +0012.50000000 ", "-1.25E1".
+std::string decimal_text(long long n, int form) {
+    const std::string sign = n < 0 ? "-" : "";
+    const unsigned long long m = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    char fixed[64];
+    std::snprintf(fixed, sizeof fixed, "%llu.%08llu", m / 100000000ULL, m % 100000000ULL);
+    std::string shortest = fixed;
+    shortest.erase(shortest.find_last_not_of('0') + 1);
+    if (shortest.back() == '.') shortest.pop_back();
+    const std::string digits = std::to_string(m);
+    switch (form) {
+        case 0:
+            return sign + fixed;
+        case 1:
+            return sign + shortest;
+        case 2:
+            return sign + digits + "e-8";
+        case 3:
+            return std::string(" ") + (n < 0 ? "-" : "+") + "00" + fixed + " ";
+        default: {
+            const std::string mantissa = digits.size() > 1 ? digits.substr(0, 1) + "." + digits.substr(1) : digits;
+            return sign + mantissa + "E" + std::to_string(static_cast<int>(digits.size()) - 9);
+        }
+    }
+}
+
+// The checks on 30,000 random limits near their boundaries (Max a hair
+// around 1, 2, 3, 159, 160 or 161 steps above Min, steps a hair around
+// 0.000001) in five forms of text, against the same checks in whole
+// hundred-millionths.
+TEST(HistogramLimits, ChecksAgreeWithWholeNumberArithmetic) {
+    std::mt19937_64 random(5262026);
+    std::uniform_int_distribution<long long> minimum(-1000000000000LL, 1000000000000LL), step(-200, 3000000000LL);
+    const int multiples[] = {1, 2, 3, 159, 160, 161};
+    std::uniform_int_distribution<int> pick(0, 5), hair(-1, 1), form(0, 4);
+    int faults = 0;
+    std::string first;
+    for (int k = 0; k < 30000; ++k) {
+        const long long lo = minimum(random), s = k % 7 == 0 ? 100 + hair(random) : step(random);
+        const long long hi = lo + multiples[pick(random)] * s + hair(random);
+        const HistLimitTexts t{decimal_text(lo, form(random)), decimal_text(hi, form(random)),
+                               decimal_text(s, form(random))};
+        const char* expected = "";
+        if (!(lo < hi))
+            expected = "'Min' must be less 'Max'!";
+        else if (!(2 * s <= hi - lo))
+            expected = "For this range 'Step' must be less";
+        else if (!(s >= 100 && hi - lo <= 160 * s))
+            expected = "'Step' is too small!";
+        const LimitCheck c = checkHistLimits(t);
+        if (c.message != expected && faults++ == 0)
+            first = "\"" + t.min + "\" \"" + t.max + "\" \"" + t.step + "\": \"" + c.message + "\"";
+    }
+    EXPECT_EQ(faults, 0) << first;
+}
+
+// Where two steps as written would pass the range as written, the proposal's
+// Max is exactly two steps above Min: for one value (two steps of 1 above it)
+// and for values closer than the step's last decimal; Max is rounded up to
+// an element's two decimals.
+TEST(HistogramLimits, ProposalsOfTwoStepsAreTaken) {
+    struct Case {
+        std::vector<double> values;
+        int index;
+        HistLimitTexts texts;
+    };
+    const Case cases[] = {
+        {{14.07792}, 7, {"14.07792", "16.07792", "1.0000"}},
+        {{5.00001, 5.0}, 7, {"5.00000", "5.00020", "0.0001"}},
+        {{-0.12345, -0.12344}, 19, {"-0.12345", "-0.12325", "0.0001"}},
+        {{0.9876543, 0.9876553}, 8, {"0.9876543", "0.9878543", "0.0001"}},
+        {{-1000.0, 0.15}, 3, {"0.15", "2.15", "1.0000"}},  // G: missing counts as 0.15
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts.min + " " + c.texts.max + " " + c.texts.step);
+        const HistProposal p = proposeHistogram(c.values, c.index);
+        const HistLimitTexts t = histLimitTexts(p.min, p.max, p.step, fieldName(c.index));
+        EXPECT_EQ(t.min, c.texts.min);
+        EXPECT_EQ(t.max, c.texts.max);
+        EXPECT_EQ(t.step, c.texts.step);
+        const LimitCheck limits = checkHistLimits(t);
+        ASSERT_EQ(limits.message, "");
+        const auto r = computeHistogram(c.values, c.index, limits.min, limits.max, limits.step);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->HistRecordCount, static_cast<int>(c.values.size()));
+        EXPECT_EQ(r->HistBinCounts, (std::vector<std::int32_t>{static_cast<std::int32_t>(c.values.size()), 0}));
+    }
+    // A step of six decimals, rounded up to four; Max above Min by two of
+    // them (0.0124), rounded up to two decimals.
+    for (const double sign : {1.0, -1.0}) {
+        const double lo = sign > 0 ? 1.0 : -1.0, hi = lo + 0.01;
+        const HistLimitTexts t = histLimitTexts(lo, hi, 0.00615, "H");
+        EXPECT_EQ(t.min, sign > 0 ? "1.00" : "-1.00");
+        EXPECT_EQ(t.max, sign > 0 ? "1.02" : "-0.98");
+        EXPECT_EQ(t.step, "0.0062");
+        EXPECT_EQ(checkHistLimits(t).message, "");
+    }
 }
 
 // Text that is no number, in each numeric field of the two limit dialogs:
@@ -240,6 +377,37 @@ TEST(LimitDialogs, EveryNumericFieldRefusesWhatIsNoNumber) {
         EXPECT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(dlg->result(), static_cast<int>(fw::kIdOk));
     }
+}
+
+// OK of the histogram's Limits dialog takes its own proposal for one value;
+// two steps that pass the range put the focus on Step.
+TEST(LimitDialogs, HistogramOkTakesItsOwnProposalAndPointsAtTheStep) {
+    fw::ScriptedMessageService boxes;
+    fw::ScopedMessageService useBoxes{boxes};
+    const HistProposal p = proposeHistogram({14.07792}, 7);
+    CElHistLimitsDlg proposed(p.min, p.max, p.step, "i");
+    proposed.onInitDialog();
+    EXPECT_EQ(proposed.edit(HistField::Min)->text(), QStringLiteral("14.07792"));
+    EXPECT_EQ(proposed.edit(HistField::Max)->text(), QStringLiteral("16.07792"));
+    EXPECT_EQ(proposed.edit(HistField::Step)->text(), QStringLiteral("1.0000"));
+    proposed.onOK();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(proposed.result(), static_cast<int>(fw::kIdOk));
+
+    CElHistLimitsDlg typed(0, 10, 1, "a");
+    typed.onInitDialog();
+    typed.edit(HistField::Min)->setText(QStringLiteral("0"));
+    typed.edit(HistField::Max)->setText(QStringLiteral("1"));
+    typed.edit(HistField::Step)->setText(QStringLiteral("0.6"));
+    typed.onOK();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown.back().text, "For this range 'Step' must be less");
+    EXPECT_EQ(typed.focusWidget(), typed.edit(HistField::Step));
+    EXPECT_NE(typed.result(), static_cast<int>(fw::kIdOk));
+    typed.edit(HistField::Step)->setText(QStringLiteral("0.5"));
+    typed.onOK();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(typed.result(), static_cast<int>(fw::kIdOk));
 }
 
 TEST(DistributionLimits, DialogChecks) {
@@ -642,6 +810,132 @@ TEST(HistogramDrawing, EveryCountedObjectShowsInABar) {
     }
     EXPECT_EQ(failures, 0) << first;
     EXPECT_GT(tenBins, sets * 9 / 10);
+}
+
+// The elements as the catalogue holds them: decimals of five decimals over
+// the range of each (in units of 0.00001), read into doubles by the C
+// library.
+struct CatalogueElement {
+    const char* name;
+    int index;
+    long long lo, hi;
+};
+constexpr CatalogueElement kCatalogueElements[] = {
+    {"i", 7, 0, 18000000}, {"a", 10, 50000, 10000000}, {"e", 8, 0, 99000}, {"H", 2, 300000, 3000000}};
+
+double catalogue_value(long long units) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%05lld", units / 100000, units % 100000);
+    return std::strtod(buf, nullptr);
+}
+
+// A limit text (at most eight decimals) in units of 1e-8, read digit by
+// digit.
+long long hundred_millionths(const std::string& t) {
+    std::size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative) ++i;
+    long long v = 0;
+    int decimals = -1;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.') {
+            decimals = 0;
+            continue;
+        }
+        v = v * 10 + (t[i] - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    for (int k = std::max(decimals, 0); k < 8; ++k) v *= 10;
+    return negative ? -v : v;
+}
+
+// The proposal for values through the dialog's own check and the counts of
+// the window (into counts); an empty text when every value is counted in a
+// drawn bin and the bins are as many as wanted (0: ten at most).
+std::string proposal_fault(const std::vector<double>& values, const CatalogueElement& e, int wantedBins, bool& refused,
+                           HistogramRequest& counts) {
+    const HistProposal p = proposeHistogram(values, e.index);
+    const HistLimitTexts t = histLimitTexts(p.min, p.max, p.step, e.name);
+    const std::string texts = "\"" + t.min + "\" \"" + t.max + "\" \"" + t.step + "\"";
+    const LimitCheck c = checkHistLimits(t);
+    refused = !c.message.empty();
+    if (refused) return texts + " refused: " + c.message;
+    const long long lo = hundred_millionths(t.min), hi = hundred_millionths(t.max);
+    for (double v : values)
+        if (!(lo <= std::llround(v * 1e8) && std::llround(v * 1e8) <= hi)) return texts + " leave out a value";
+    if (wantedBins == 2 && hi - lo != 2 * hundred_millionths(t.step)) return texts + " are not two steps";
+    const auto r = computeHistogram(values, e.index, c.min, c.max, c.step);
+    if (!r) return texts + " hold no value";
+    const int bins = static_cast<int>(r->HistBinCounts.size());
+    if (wantedBins > 0 ? bins != wantedBins : bins > 10) return texts + " give " + std::to_string(bins) + " bins";
+    int counted = 0;
+    for (std::int32_t n : r->HistBinCounts) counted += n;
+    if (r->HistRecordCount != static_cast<int>(values.size()) || counted != r->HistRecordCount)
+        return texts + " count " + std::to_string(counted);
+    counts = *r;
+    return {};
+}
+
+// The proposal for one value (two steps of 1 above it) is one that the
+// dialog takes, for 100,000 values of each of i, a, e and H: its Max is
+// exactly two steps above Min, and the window counts the value in the first
+// of two bins, which shows. (Once "14.07792" "16.07792" "1.0000" was
+// refused, since 16.07792 - 14.07792 is 1.9999999999999998 in doubles.)
+TEST(HistogramLimits, EveryProposalForOneValueIsTaken) {
+    std::mt19937_64 random(7092026);
+    const fw::Size screen = histogramMinimumCanvas();
+    for (const CatalogueElement& e : kCatalogueElements) {
+        SCOPED_TRACE(e.name);
+        std::uniform_int_distribution<long long> units(e.lo, e.hi);
+        int refused = 0, faults = 0, drawingFaults = 0;
+        std::string first, firstDrawing;
+        for (int k = 0; k < 100000; ++k) {
+            const double v = catalogue_value(units(random));
+            bool wasRefused = false;
+            HistogramPlot plot;
+            const std::string fault = proposal_fault({v}, e, 2, wasRefused, plot.request);
+            refused += wasRefused;
+            if (!fault.empty() && faults++ == 0) first = fault;
+            if (!fault.empty() || k % 1000 != 0) continue;
+            plot.layout = layoutHistogram(plot.request);
+            expect_every_count_in_a_bar(plot, screen, drawingFaults, firstDrawing);
+        }
+        EXPECT_EQ(refused, 0) << first;
+        EXPECT_EQ(faults, 0) << first;
+        EXPECT_EQ(drawingFaults, 0) << firstDrawing;
+    }
+}
+
+// Two values closer than 0.0001 (every tenth exactly 0.00001 apart), in
+// either order: the proposal is taken and counts both, and both show in a
+// bar.
+TEST(HistogramLimits, EveryProposalForCloseValuesIsTaken) {
+    std::mt19937_64 random(20260709);
+    const fw::Size screen = histogramMinimumCanvas();
+    for (const CatalogueElement& e : kCatalogueElements) {
+        SCOPED_TRACE(e.name);
+        std::uniform_int_distribution<long long> units(e.lo, e.hi - 9);
+        std::uniform_int_distribution<int> apart(1, 9);
+        int faults = 0, drawingFaults = 0;
+        std::string first, firstDrawing;
+        for (int k = 0; k < 20000; ++k) {
+            const long long u = units(random), d = k % 10 == 0 ? 1 : apart(random);
+            std::vector<double> values = {catalogue_value(u), catalogue_value(u + d)};
+            if (k % 2 == 1) std::swap(values[0], values[1]);
+            bool refused = false;
+            HistogramPlot plot;
+            const std::string fault = proposal_fault(values, e, 0, refused, plot.request);
+            if (!fault.empty()) {
+                if (faults++ == 0) first = fault;
+                continue;
+            }
+            if (k % 100 != 0) continue;
+            plot.layout = layoutHistogram(plot.request);
+            expect_every_count_in_a_bar(plot, screen, drawingFaults, firstDrawing);
+        }
+        EXPECT_EQ(faults, 0) << first;
+        EXPECT_EQ(drawingFaults, 0) << firstDrawing;
+    }
 }
 
 DistributionRequest two_d_request() {

@@ -75,9 +75,13 @@ BinPlace BinIndex(double offset, double step) {
 int drawnBinCount(double min, double max, double step) {
     const double ratio = (max - min) / step;
     if (!std::isfinite(ratio) || ratio <= 0) return 1;
-    // A quotient that is whole but for the rounding of the division counts
-    // as whole (1 / 0.1 is 10 bins, not 11).
-    const double n = std::ceil(ratio - 1e-9 * std::max(1.0, ratio));
+    // A quotient that is whole but for rounding counts as whole: the
+    // rounding of the division (1 / 0.1 is 10 bins, not 11) and that of the
+    // limits, each read from its decimal text to within half a unit of its
+    // last bit (2460000.12345 to 2460000.12365 by 0.0001 is 2.0000013 steps
+    // in doubles, and two bins); never more than half a step.
+    const double limits = std::numeric_limits<double>::epsilon() * (std::fabs(min) + std::fabs(max)) / step;
+    const double n = std::ceil(ratio - std::min(0.5, 1e-9 * std::max(1.0, ratio) + limits));
     return std::max(1, to_int(std::min(n, 1.0e6)));
 }
 
@@ -92,46 +96,187 @@ int drawnBinOf(double v, double min, double max, double step, int bins) {
 
 namespace {
 
+// The parts of the decimal number at the start of a text: leading blanks,
+// an optional sign, digits with a point and decimals, an optional exponent
+// (taken only with digits of its own). end is 0 when the text holds no
+// number.
+struct DecimalParts {
+    bool negative = false;
+    std::size_t mantissa = 0, end = 0;  // the first digit or point; one past the number
+    std::string_view whole, fraction;   // the digits before and after the point
+    bool negativeExponent = false;
+    std::string_view exponent;  // the exponent's digits, empty without one
+};
+
+DecimalParts scanDecimal(std::string_view text) {
+    DecimalParts d;
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+    const auto digits_from = [&](std::size_t from) {
+        std::size_t j = from;
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+        return j;
+    };
+    d.mantissa = i;
+    i = digits_from(i);
+    d.whole = text.substr(d.mantissa, i - d.mantissa);
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t first = i + 1;
+        i = digits_from(first);
+        d.fraction = text.substr(first, i - first);
+    }
+    if (d.whole.empty() && d.fraction.empty()) return d;
+    d.end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negative = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+        const std::size_t last = digits_from(j);
+        if (last > j) {
+            d.negativeExponent = negative;
+            d.exponent = text.substr(j, last - j);
+            d.end = last;
+        }
+    }
+    return d;
+}
+
 // The decimal number at the start of text; used receives the characters
 // taken (0 when there is none).
 std::optional<double> leadingDecimal(std::string_view text, std::size_t& used) {
-    used = 0;
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t mantissa = i;
-    std::size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0.0;
-    std::size_t end = i;
-    used = i;
-    bool negativeExponent = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negativeExponent = text[j++] == '-';
-        const std::size_t expDigits = j;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-        if (j > expDigits) end = j;
-    }
-    used = end;
+    const DecimalParts d = scanDecimal(text);
+    used = d.end;
+    if (d.end == 0) return 0.0;
     double v = 0;
-    const char* first = text.data() + mantissa;
-    const auto r = std::from_chars(first, text.data() + end, v, std::chars_format::general);
+    const auto r = std::from_chars(text.data() + d.mantissa, text.data() + d.end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
-        if (!negativeExponent) return std::nullopt;  // too large for a double
+        if (!d.negativeExponent) return std::nullopt;  // too large for a double
         v = 0;
     } else if (r.ec != std::errc() || !std::isfinite(v)) {
         return std::nullopt;
     }
-    return negative ? -v : v;
+    return d.negative ? -v : v;
+}
+
+// ---- Exact decimals, for the checks of the limits as typed
+
+// A decimal number held exactly: (-1)^negative x digits x 10^exponent, the
+// digits most significant first, with no zero at either end (none for 0).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// A text is taken exactly while its digits and its exponent stay within
+// these bounds, so that no sum of such numbers grows past a few thousand
+// digits ("1e-99999" is not).
+constexpr std::size_t kExactDigits = 1000;
+constexpr long kExactExponent = 1000;
+
+Decimal normalized(Decimal d) {
+    const std::size_t first = d.digits.find_first_not_of('0');
+    if (first == std::string::npos) return {};
+    d.digits.erase(0, first);
+    const std::size_t last = d.digits.find_last_not_of('0');
+    d.exponent += static_cast<int>(d.digits.size() - 1 - last);
+    d.digits.erase(last + 1);
+    return d;
+}
+
+// One unit of the decimal place 10^exponent.
+Decimal unit(int exponent) { return {false, "1", exponent}; }
+
+// The number that the text holds (as number_field reads it), exactly;
+// nullopt when it holds none or one whose exact form would be absurdly
+// long.
+std::optional<Decimal> exactDecimal(std::string_view text) {
+    const DecimalParts p = scanDecimal(text);
+    if (p.end == 0) return std::nullopt;
+    std::string digits = std::string(p.whole) + std::string(p.fraction);
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return Decimal{};
+    if (digits.size() - first > kExactDigits) return std::nullopt;
+    long exponent = 0;
+    for (const char c : p.exponent) exponent = std::min(exponent * 10 + (c - '0'), 10 * kExactExponent);
+    if (p.negativeExponent) exponent = -exponent;
+    Decimal d = normalized({p.negative, std::move(digits), 0});
+    exponent += d.exponent - static_cast<long>(p.fraction.size());
+    if (exponent < -kExactExponent || exponent > kExactExponent) return std::nullopt;
+    d.exponent = static_cast<int>(exponent);
+    return d;
+}
+
+// The digits of d in units of 10^exponent (exponent at most d's).
+std::string scaledDigits(const Decimal& d, int exponent) {
+    return d.digits + std::string(static_cast<std::size_t>(d.exponent - exponent), '0');
+}
+
+Decimal negated(Decimal d) {
+    if (!d.digits.empty()) d.negative = !d.negative;
+    return d;
+}
+
+Decimal sum(const Decimal& a, const Decimal& b) {
+    if (a.digits.empty()) return b;
+    if (b.digits.empty()) return a;
+    const int exponent = std::min(a.exponent, b.exponent);
+    std::string x = scaledDigits(a, exponent), y = scaledDigits(b, exponent);
+    const std::size_t n = std::max(x.size(), y.size()) + 1;
+    x.insert(0, n - x.size(), '0');
+    y.insert(0, n - y.size(), '0');
+    Decimal r{a.negative, std::string(n, '0'), exponent};
+    if (a.negative != b.negative && x < y) {
+        std::swap(x, y);  // the larger magnitude gives the sign
+        r.negative = b.negative;
+    }
+    const int sign = a.negative == b.negative ? 1 : -1;
+    int carry = 0;
+    for (std::size_t k = n; k-- > 0;) {
+        int v = (x[k] - '0') + sign * (y[k] - '0') + carry;
+        carry = v < 0 ? -1 : v / 10;
+        v -= 10 * carry;
+        r.digits[k] = static_cast<char>('0' + v);
+    }
+    return normalized(r);
+}
+
+Decimal difference(const Decimal& a, const Decimal& b) { return sum(a, negated(b)); }
+
+// d x k for a small k >= 0.
+Decimal times(Decimal d, int k) {
+    int carry = 0;
+    for (std::size_t i = d.digits.size(); i-- > 0;) {
+        const int v = (d.digits[i] - '0') * k + carry;
+        d.digits[i] = static_cast<char>('0' + v % 10);
+        carry = v / 10;
+    }
+    if (carry > 0) d.digits.insert(0, std::to_string(carry));
+    return normalized(d);
+}
+
+// The sign of a - b: -1, 0 or 1.
+int compare(const Decimal& a, const Decimal& b) {
+    const Decimal d = difference(a, b);
+    return d.digits.empty() ? 0 : d.negative ? -1 : 1;
+}
+
+// d rounded up to a multiple of 10^-decimals.
+Decimal roundedUp(const Decimal& d, int decimals) {
+    if (d.exponent >= -decimals) return d;
+    const long kept = static_cast<long>(d.digits.size()) - (-decimals - d.exponent);
+    Decimal r = normalized({d.negative, kept > 0 ? d.digits.substr(0, static_cast<std::size_t>(kept)) : "", -decimals});
+    return d.negative ? r : sum(r, unit(-decimals));
+}
+
+// d written with a point and decimals decimals (d a multiple of their unit).
+std::string fixedText(const Decimal& d, int decimals) {
+    std::string t = d.digits.empty() ? std::string() : scaledDigits(d, -decimals);
+    if (t.size() <= static_cast<std::size_t>(decimals))
+        t.insert(0, static_cast<std::size_t>(decimals) + 1 - t.size(), '0');
+    if (decimals > 0) t.insert(t.size() - static_cast<std::size_t>(decimals), ".");
+    return d.negative ? "-" + t : t;
 }
 
 }  // namespace
@@ -150,11 +295,19 @@ std::optional<double> number_field(std::string_view text) {
     return v;
 }
 
+namespace {
+
+// The decimals of a number's text.
+int decimalsOf(std::string_view t) {
+    const std::size_t point = t.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(t.size() - point - 1);
+}
+
+}  // namespace
+
 std::string limit_text(std::string_view name, double value, bool upper) {
     std::string t = FormatElementValue(name, value);
-    const std::size_t point = t.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
-    const double unit = std::pow(10.0, -decimals);
+    const double unit = std::pow(10.0, -decimalsOf(t));
     // A text rounded past the value moves one unit of its last decimal
     // outwards (twice at most: the second step only mends the rounding of
     // the first).
@@ -190,11 +343,42 @@ std::string step_text(std::string_view minText, std::string_view maxText, double
     return t;
 }
 
+// A step rounded up to four decimals, 0.0001 at least.
+Decimal stepUpTo4Decimals(double step) {
+    const std::string t = format("%.4f", step);
+    const auto written = exactDecimal(t);
+    const auto back = decimalValue(t);
+    if (!written || !back) return unit(-4);
+    const Decimal up = *back < step ? sum(*written, unit(-4)) : *written;
+    return compare(up, unit(-4)) < 0 ? unit(-4) : up;
+}
+
+// Whether the window, which bins the limits as doubles, can tell Min from
+// Max, hold the range and cut it into at most 160 bins.
+bool binnable(double min, double max, double step) {
+    return min < max && std::isfinite(max - min) && drawnBinCount(min, max, step) <= 160;
+}
+
 }  // namespace
 
 HistLimitTexts histLimitTexts(double min, double max, double step, std::string_view name) {
     HistLimitTexts t{limit_text(name, min, false), limit_text(name, max, true), {}};
     t.step = step_text(t.min, t.max, min, max, step);
+    // Two steps as written may pass the range as written: for one value
+    // (two steps of 1 above it) when Max rounds up by a unit and the step
+    // with it, or for values closer than 0.0001. Max then moves to exactly
+    // two steps above Min, the step being the proposal's own rounded up to
+    // four decimals, and Max is written with the element's decimals (rounded
+    // up where it has fewer than four), so that the dialog takes its own
+    // proposal.
+    const auto lo = exactDecimal(t.min), hi = exactDecimal(t.max), written = exactDecimal(t.step);
+    if (!lo || !hi || !written || !std::isfinite(step) || !(step > 0)) return t;
+    const Decimal range = difference(*hi, *lo);
+    if (compare(range, {}) <= 0 || compare(times(*written, 2), range) <= 0) return t;
+    const Decimal s = stepUpTo4Decimals(step);
+    const int decimals = decimalsOf(t.min);
+    t.max = fixedText(roundedUp(sum(*lo, times(s, 2)), decimals), decimals);
+    t.step = fixedText(s, 4);
     return t;
 }
 
@@ -214,10 +398,22 @@ LimitCheck checkHistLimits(const HistLimitTexts& t) {
     c.min = *min;
     c.max = *max;
     c.step = *step;
-    if (!(c.min < c.max)) return refuse("'Min' must be less 'Max'!", HistField::Min);
-    if (!(2 * c.step <= c.max - c.min)) return refuse("For this range 'Step' must be less", HistField::Min);
-    if (!(c.step >= 1e-6 && std::ceil((c.max - c.min) / c.step) <= 160))
-        return refuse("'Step' is too small!", HistField::Step);
+    // The texts are compared as the decimals they are: two steps of 0.1 fill
+    // 0.1 to 0.3 exactly, though not in doubles. Doubles only where a text's
+    // exact form would be absurdly long ("1e-99999").
+    bool ordered = c.min < c.max, twoSteps = 2 * c.step <= c.max - c.min;
+    bool fine = c.step >= 1e-6 && std::ceil((c.max - c.min) / c.step) <= 160;
+    const auto lo = exactDecimal(t.min), hi = exactDecimal(t.max), s = exactDecimal(t.step);
+    if (lo && hi && s) {
+        const Decimal range = difference(*hi, *lo);
+        ordered = compare(range, {}) > 0;
+        twoSteps = compare(times(*s, 2), range) <= 0;
+        // For a positive step, ceil(range / step) <= 160 is range <= 160 steps.
+        fine = compare(*s, unit(-6)) >= 0 && compare(range, times(*s, 160)) <= 0;
+    }
+    if (!ordered) return refuse("'Min' must be less 'Max'!", HistField::Min);
+    if (!twoSteps) return refuse("For this range 'Step' must be less", HistField::Step);
+    if (!fine || !binnable(c.min, c.max, c.step)) return refuse("'Step' is too small!", HistField::Step);
     return c;
 }
 

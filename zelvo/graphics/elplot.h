@@ -96,7 +96,10 @@ std::optional<double> decimalValue(std::string_view text);
 // The texts dialog 111 starts with: Min and Max rounded outwards (see
 // limit_text), the step to four decimals, rounded up so that the limits as
 // written hold the values in as many bins as min, max and step do (ten for
-// a proposal).
+// a proposal). Where two steps as written would pass the range as written
+// (one value; values closer than 0.0001), Max is two steps above Min, the
+// step being step rounded up to four decimals: the dialog takes every
+// proposal.
 struct HistLimitTexts {
     std::string min, max, step;
 };
@@ -112,8 +115,11 @@ struct LimitCheck {
     HistField focus = HistField::None;
     double min = 0, max = 0, step = 0;
 };
-// OK of dialog 111 on its three texts; a field that holds anything but one
-// number is refused ("Please enter a number.", as dialog 116 does).
+// OK of dialog 111 on its three texts, compared as the exact decimals they
+// hold; a field that holds anything but one number is refused ("Please
+// enter a number.", as dialog 116 does). Limits whose doubles the window
+// could not tell apart or cut into at most 160 bins are refused as a step
+// too small.
 LimitCheck checkHistLimits(const HistLimitTexts& t);
 
 enum class DistField { None, XMin, YMin, ZMin };
