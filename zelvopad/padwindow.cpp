@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <utility>
 
 #include "finddialog.h"
@@ -324,6 +325,7 @@ void PadWindow::showDocument(TextFile file, const QString& path, std::optional<F
         at.endEditBlock();
     }
     doc->setUndoRedoEnabled(true);
+    editor_->resetEdits(file_.longest());
     editor_->moveCursor(QTextCursor::Start);
     doc->setModified(false);
     setWindowModified(false);
@@ -608,7 +610,7 @@ bool PadWindow::replace(const QString& what, const QString& with, const FindOpti
     QTextCursor c = editor_->textCursor();
     if (c.hasSelection() && c.selectionEnd() - c.selectionStart() == what.size() &&
         matches_at(*editor_->document(), c.selectionStart(), what, down)) {
-        c.insertText(with);
+        if (!editor_->replaceSelection(c, with, "Replace")) return false;
         editor_->setTextCursor(c);
     }
     return find(what, down);
@@ -618,22 +620,71 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
     findWhat_ = what;
     replaceWith_ = with;
     findOptions_ = options;
-    const std::vector<Found> all = find_all(*editor_->document(), what, options);
-    if (all.empty()) {
+    if (what.isEmpty()) return 0;
+    const auto notFound = [&what] {
         fw::message(utf8(QStringLiteral("Cannot find \"%1\".").arg(what)), fw::Buttons::Ok, fw::Icon::Information);
         return 0;
+    };
+    QTextDocument& doc = *editor_->document();
+    // Counted and priced a line at a time before the first is replaced.
+    ReplaceAllCount count;
+    if (spans_lines(what)) {
+        // A text of several lines is looked for in the whole text, which
+        // is held once more meanwhile.
+        count.bytes = kHeldBytesPerCharacter * static_cast<std::uint64_t>(doc.characterCount());
+    } else {
+        count = count_replace_all(doc, what, with, options);
+        if (count.matches == 0) return notFound();
     }
-    // One step to undo; from the end, so the positions before stay valid.
-    QTextCursor c(editor_->document());
-    c.beginEditBlock();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        c.setPosition(static_cast<int>(it->pos));
-        c.setPosition(static_cast<int>(it->pos + it->length), QTextCursor::KeepAnchor);
-        c.insertText(with);
+    const std::string name = "Replace All";
+    const std::string words = count.matches > 0 ? "Replacing the " + fw::with_commas(count.matches) + " matches of \"" +
+                                                      utf8(what) + "\" cannot be done: it takes "
+                                                : std::string();
+    const int steps = doc.availableUndoSteps();
+    QTextCursor c(&doc);
+    if (spans_lines(what)) {
+        if (!editor_->afford(name, words, count.bytes, 0)) return 0;
+        const QString text = doc.toRawText();
+        TextShape shape;
+        qsizetype at = 0;
+        for_each_match(text, what, options, [&](qsizetype pos) {
+            shape.add(QStringView(text).sliced(at, pos - at));
+            shape.add(with);
+            at = pos + what.size();
+            ++count.matches;
+        });
+        shape.add(QStringView(text).sliced(at));
+        if (count.matches == 0) return notFound();
+        const std::uint64_t matched =
+            count.matches * (kMatchReplacedBytes + kEditBytesPerCharacter * static_cast<std::uint64_t>(with.size()));
+        if (!editor_->afford(name,
+                             "Replacing the " + fw::with_commas(count.matches) + " matches of \"" + utf8(what) +
+                                 "\" cannot be done: it takes ",
+                             matched + shape.blockEnds() * kEditBytesPerLine, longest_line_left(0, shape, 0)))
+            return 0;
+        // From the start, each match where the ones before have moved it.
+        const qsizetype moved = with.size() - what.size();
+        qsizetype done = 0;
+        c.beginEditBlock();
+        for_each_match(text, what, options, [&](qsizetype pos) {
+            const qsizetype now = pos + done * moved;
+            c.setPosition(static_cast<int>(now));
+            c.setPosition(static_cast<int>(now + what.size()), QTextCursor::KeepAnchor);
+            c.insertText(with);
+            ++done;
+        });
+        c.endEditBlock();
+        count.linesMade = shape.blockEnds();
+    } else {
+        if (!editor_->afford(name, words, count.bytes, count.longest)) return 0;
+        // One step to undo.
+        c.beginEditBlock();
+        replace_all(c, what, with, options);
+        c.endEditBlock();
     }
-    c.endEditBlock();
+    editor_->recordStep(steps, 0, count.linesMade);
     editor_->setTextCursor(c);
-    return static_cast<int>(all.size());
+    return static_cast<int>(std::min<std::uint64_t>(count.matches, std::numeric_limits<int>::max()));
 }
 
 // ---- Printing ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -65,22 +66,25 @@ Found find_next(QStringView text, QStringView what, qsizetype from, const FindOp
     return {pos, what.size()};
 }
 
-std::vector<Found> find_all(QStringView text, QStringView what, const FindOptions& options) {
-    std::vector<Found> all;
-    if (what.isEmpty()) return all;
+void for_each_match(QStringView text, QStringView what, const FindOptions& options,
+                    const std::function<void(qsizetype pos)>& match) {
+    if (what.isEmpty()) return;
     for (qsizetype pos = first_from(text, what, 0, options); pos >= 0;
          pos = first_from(text, what, pos + what.size(), options))
-        all.push_back({pos, what.size()});
+        match(pos);
+}
+
+std::vector<Found> find_all(QStringView text, QStringView what, const FindOptions& options) {
+    std::vector<Found> all;
+    for_each_match(text, what, options, [&](qsizetype pos) { all.push_back({pos, what.size()}); });
     return all;
 }
 
-namespace {
-
-// What the search of a document cannot find a line at a time: a text that
-// holds a line break.
 bool spans_lines(QStringView what) {
     return what.contains(QChar::ParagraphSeparator) || what.contains(u'\n') || what.contains(u'\r');
 }
+
+namespace {
 
 // The document's text: its lines, a line break between them.
 qsizetype text_size(const QTextDocument& doc) { return doc.characterCount() - 1; }
@@ -143,6 +147,95 @@ std::vector<Found> find_all(const QTextDocument& doc, QStringView what, const Fi
         for (const Found& f : find_all(line, what, options)) all.push_back({b.position() + f.pos, f.length});
     }
     return all;
+}
+
+namespace {
+
+// The matches of what in a line, and the shape of the line once they are
+// replaced by with.
+struct LineReplaced {
+    std::uint64_t matches = 0;
+    TextShape shape;
+};
+
+LineReplaced replaced_line(QStringView line, QStringView what, QStringView with, const FindOptions& options) {
+    LineReplaced r;
+    qsizetype at = 0;
+    for_each_match(line, what, options, [&](qsizetype pos) {
+        r.shape.add(line.sliced(at, pos - at));
+        r.shape.add(with);
+        at = pos + what.size();
+        ++r.matches;
+    });
+    r.shape.add(line.sliced(at));
+    return r;
+}
+
+// What replacing the matches of a line costs, each on its own and the line
+// whole.
+std::uint64_t each_replaced_bytes(const LineReplaced& r, QStringView with) {
+    return r.matches * (kMatchReplacedBytes + kEditBytesPerCharacter * static_cast<std::uint64_t>(with.size()));
+}
+std::uint64_t whole_replaced_bytes(const LineReplaced& r) {
+    return kLineReplacedBytes + kEditBytesPerCharacter * r.shape.characters();
+}
+
+}  // namespace
+
+ReplaceAllCount count_replace_all(const QTextDocument& doc, QStringView what, QStringView with,
+                                  const FindOptions& options) {
+    ReplaceAllCount count;
+    if (what.isEmpty()) return count;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QString line = b.text();
+        const LineReplaced r = replaced_line(line, what, with, options);
+        if (r.matches == 0) continue;
+        count.matches += r.matches;
+        ++count.lines;
+        count.linesMade += r.shape.blockEnds();
+        count.longest = std::max(count.longest, longest_line_left(0, r.shape, 0));
+        count.bytes +=
+            std::min(each_replaced_bytes(r, with), whole_replaced_bytes(r)) + r.shape.blockEnds() * kEditBytesPerLine;
+    }
+    return count;
+}
+
+void replace_all(QTextCursor& cursor, QStringView what, QStringView with, const FindOptions& options) {
+    if (what.isEmpty()) return;
+    const QTextDocument& doc = *cursor.document();
+    for (QTextBlock b = doc.begin(), next; b.isValid(); b = next) {
+        // The line that follows it now: with may part this one.
+        next = b.next();
+        const QString line = b.text();
+        const LineReplaced r = replaced_line(line, what, with, options);
+        if (r.matches == 0) continue;
+        const int start = b.position();
+        if (whole_replaced_bytes(r) < each_replaced_bytes(r, with)) {
+            QString replaced;
+            replaced.reserve(static_cast<qsizetype>(r.shape.characters()));
+            qsizetype at = 0;
+            for_each_match(line, what, options, [&](qsizetype pos) {
+                replaced.append(QStringView(line).sliced(at, pos - at));
+                replaced.append(with);
+                at = pos + what.size();
+            });
+            replaced.append(QStringView(line).sliced(at));
+            cursor.setPosition(start);
+            cursor.setPosition(start + static_cast<int>(line.size()), QTextCursor::KeepAnchor);
+            cursor.insertText(replaced);
+            continue;
+        }
+        // Each on its own, from the last, so that the places before stay.
+        const QString replacement = with.toString();
+        std::vector<qsizetype> places;
+        places.reserve(static_cast<std::size_t>(r.matches));
+        for_each_match(line, what, options, [&](qsizetype pos) { places.push_back(pos); });
+        for (auto it = places.rbegin(); it != places.rend(); ++it) {
+            cursor.setPosition(start + static_cast<int>(*it));
+            cursor.setPosition(start + static_cast<int>(*it + what.size()), QTextCursor::KeepAnchor);
+            cursor.insertText(replacement);
+        }
+    }
 }
 
 QString replace_matches(QStringView text, const std::vector<Found>& matches, QStringView with) {

@@ -4,8 +4,13 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "editprice.h"
+
+class QTextCursor;
 class QTextDocument;
 
 namespace zpad {
@@ -38,6 +43,10 @@ Found find_next(QStringView text, QStringView what, qsizetype from, const FindOp
 // the one before.
 std::vector<Found> find_all(QStringView text, QStringView what, const FindOptions& options);
 
+// Whether what holds a line break, which the search of a document cannot
+// find a line at a time (it searches the whole text for it).
+bool spans_lines(QStringView what);
+
 // The same over a document, a line at a time, so that its text is never
 // gathered whole; positions count as in the document's whole text, a line
 // break one. What holds no line break is found within a line, as in the
@@ -48,5 +57,30 @@ std::vector<Found> find_all(const QTextDocument& doc, QStringView what, const Fi
 
 // text with each of the matches (as find_all gives them) replaced by with.
 QString replace_matches(QStringView text, const std::vector<Found>& matches, QStringView with);
+
+// Calls match with the start of each match in text, left to right, none
+// overlapping the one before (as find_all finds them, without a list).
+void for_each_match(QStringView text, QStringView what, const FindOptions& options,
+                    const std::function<void(qsizetype pos)>& match);
+
+// What Replace All of what by with does to a document, counted a line at a
+// time before anything changes (for a what that holds no line break): the
+// matches, the lines they change, the lines that with makes there, the
+// longest line left, and what it takes. A line of few matches has each
+// replaced on its own; a line of many is replaced whole, where that takes
+// less (kMatchReplacedBytes against kLineReplacedBytes and the line's new
+// characters).
+struct ReplaceAllCount {
+    std::uint64_t matches = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t linesMade = 0;
+    std::uint64_t longest = 0;
+    std::uint64_t bytes = 0;
+};
+ReplaceAllCount count_replace_all(const QTextDocument& doc, QStringView what, QStringView with,
+                                  const FindOptions& options);
+// Replaces every match as count_replace_all counted it, through cursor (in
+// one step to undo, which the caller begins and ends), a line at a time.
+void replace_all(QTextCursor& cursor, QStringView what, QStringView with, const FindOptions& options);
 
 }  // namespace zpad

@@ -56,8 +56,10 @@ TextFile::TextFile(std::string bytes) : bytes_(std::move(bytes)) {
         }
         ends_.push_back(end);
         ++counts[static_cast<std::size_t>(end)];
+        longest_ = std::max(longest_, r + 1 - line_end_size(end) - starts_.back());
         starts_.push_back(r + 1);
     }
+    longest_ = std::max(longest_, n - starts_.back());
     // The most frequent end; on a tie the first of CR LF, LF, CR.
     const auto most = std::max_element(counts.begin(), counts.end());
     if (*most > 0) usual_ = static_cast<LineEnd>(most - counts.begin());
@@ -191,7 +193,7 @@ std::optional<FileStamp> file_stamp(const QString& path) {
 }
 
 fw::FileLimit text_file_limit(const fw::Memory& memory) {
-    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any, 128, std::uint64_t{256} << 10, 3};
+    constexpr fw::FileCost kCost{5, 170, fw::LineEnds::Any, 128, kLongestLine, 3};
     constexpr std::uint64_t kFloor = std::uint64_t{384} << 20;
     constexpr std::size_t kCeiling = std::size_t{1} << 30;
     return fw::memory_file_limit(memory, kCost, kFloor, kCeiling);
@@ -219,12 +221,6 @@ std::string copy_refusal(std::uint64_t characters, const fw::Memory& memory) {
     return room_refusal(
         "The selection of " + fw::with_commas(characters) + " characters cannot be copied: its copy takes ",
         characters * kCopyBytesPerCharacter, memory);
-}
-
-std::string paste_refusal(std::uint64_t characters, std::uint64_t lines, const fw::Memory& memory) {
-    return room_refusal(
-        "The text of the Clipboard (" + fw::with_commas(characters) + " characters) cannot be pasted: it takes ",
-        characters * kPasteBytesPerCharacter + lines * kPasteBytesPerLine, memory);
 }
 
 std::optional<std::string> read_file(const QString& path, QString* error) {

@@ -56,6 +56,8 @@ public:
     QString text(std::size_t first, std::size_t count) const;
     // The line end most lines of the file have (CR LF for a file of one line).
     LineEnd usualLineEnd() const { return usual_; }
+    // The bytes of its longest line, without the line end.
+    std::size_t longest() const { return longest_; }
     // The file's bytes, as given.
     const std::string& bytes() const { return bytes_; }
 
@@ -82,6 +84,7 @@ private:
     std::vector<std::size_t> starts_;  // starts_[i]: the first byte of line i
     std::vector<LineEnd> ends_;        // ends_[i] follows line i; one fewer than the lines
     LineEnd usual_ = LineEnd::CrLf;
+    std::size_t longest_ = 0;
 };
 
 // What a file on disk is now, to notice another program's change: its size,
@@ -115,6 +118,8 @@ std::optional<FileStamp> file_stamp(const QString& path);
 // not known), and a file at most 1 GiB: the widget counts the characters
 // of its text in a 32-bit number, and an edited text grows.
 fw::FileLimit text_file_limit(const fw::Memory& memory);
+// The longest line the editor takes, in bytes (characters).
+inline constexpr std::uint64_t kLongestLine = std::uint64_t{256} << 10;
 inline fw::FileLimit text_file_limit() { return text_file_limit(fw::usable_memory()); }
 // Why a new window of the editor in this memory would not open a file of
 // these bytes (a line longer than it takes, more than the memory holds):
@@ -125,11 +130,6 @@ std::string reopen_refusal(std::string_view bytes, fw::Memory memory);
 // its text (two bytes) and, while another program pastes it, the UTF-8
 // form that goes to it (up to three bytes for a character of Windows-1252).
 inline constexpr std::uint64_t kCopyBytesPerCharacter = 5;
-// What a paste takes for each character: the text of the clipboard (two
-// bytes) and the same in the editor's text (two bytes), and for each line
-// what the editor's lines cost (text_file_limit).
-inline constexpr std::uint64_t kPasteBytesPerCharacter = 4;
-inline constexpr std::uint64_t kPasteBytesPerLine = 170;
 // Why what takes bytes of memory does not fit in the room the memory leaves
 // now: what (which says what it is and ends before the size) followed by
 // "128 MB, more than the 96 MB that the memory limit of the control group
@@ -142,9 +142,6 @@ std::string room_refusal(const std::string& what, std::uint64_t bytes, const fw:
 // control group /zt (315 MB) leaves here."; empty when it fits, and where
 // the memory is not known.
 std::string copy_refusal(std::uint64_t characters, const fw::Memory& memory);
-// Why a paste of a text of characters in lines would not fit: "The text of
-// the Clipboard (...) cannot be pasted: ..."; empty when it fits.
-std::string paste_refusal(std::uint64_t characters, std::uint64_t lines, const fw::Memory& memory);
 
 // Reads the whole file (fw::read_file, within text_file_limit());
 // nothing, and error set to the reason, when it cannot be read, is larger

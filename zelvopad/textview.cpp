@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleHints>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -93,6 +96,11 @@ public:
         : view_(view), edits_(view->edits()), start_(start), end_(end) {}
     QStringList formats() const override { return holds() ? QStringList{kPlainText} : QStringList{}; }
     bool hasFormat(const QString& mimeType) const override { return mimeType == kPlainText && holds(); }
+    // The characters of the view's text it stands for, as long as it holds
+    // them.
+    bool holds() const { return view_ != nullptr && view_->edits() == edits_; }
+    int start() const { return start_; }
+    int end() const { return end_; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType) const override {
@@ -101,8 +109,6 @@ protected:
     }
 
 private:
-    bool holds() const { return view_ != nullptr && view_->edits() == edits_; }
-
     QPointer<const TextView> view_;
     quint64 edits_;
     int start_, end_;
@@ -110,8 +116,75 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The X server's selections: CLIPBOARD and PRIMARY are another program's
+// where the widget's clipboard does not hold them itself; a drop that the
+// view did not start is another program's.
+class XForeignText : public ForeignText {
+public:
+    explicit XForeignText(std::string display) : display_(std::move(display)) {}
+    bool foreign(PasteSource source) const override {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        switch (source) {
+            case PasteSource::Clipboard:
+                return !clipboard->ownsClipboard();
+            case PasteSource::Selection:
+                return !clipboard->ownsSelection();
+            case PasteSource::Drop:
+                break;
+        }
+        return true;
+    }
+    SelectionRead read(PasteSource source, const SelectionSink& sink) override {
+        const char* name = source == PasteSource::Clipboard   ? "CLIPBOARD"
+                           : source == PasteSource::Selection ? "PRIMARY"
+                                                              : "XdndSelection";
+        return read_selection(display_, name, 0, sink);
+    }
+
+private:
+    std::string display_;
+};
+
+// What the messages call a pasted text, and the edit that puts it in.
+std::string text_words(PasteSource source) {
+    switch (source) {
+        case PasteSource::Clipboard:
+            break;
+        case PasteSource::Selection:
+            return "The text of the selection";
+        case PasteSource::Drop:
+            return "The text dropped";
+    }
+    return "The text of the Clipboard";
+}
+std::string edit_name(PasteSource source) { return source == PasteSource::Drop ? "Drop" : "Paste"; }
+
+// The shape of the characters from start to end of a document, from its
+// lines' lengths alone.
+TextShape shape_of(const QTextDocument& doc, int start, int end) {
+    TextShape shape;
+    for (QTextBlock b = doc.findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        if (b.position() > start) shape.addLineEnd();
+        const int from = std::max(0, start - b.position());
+        const int to = std::min(b.length() - 1, end - b.position());
+        if (to > from) shape.addCharacters(static_cast<std::uint64_t>(to - from));
+    }
+    return shape;
+}
+
+}  // namespace
+
+std::unique_ptr<ForeignText> x11_foreign_text() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return std::make_unique<XForeignText>(qEnvironmentVariable("DISPLAY").toStdString());
+}
+
 TextView::TextView(QWidget* parent)
-    : QPlainTextEdit(parent), flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
+    : QPlainTextEdit(parent),
+      foreign_(x11_foreign_text()),
+      flashTime_(QGuiApplication::styleHints()->cursorFlashTime()) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { followCursorLine(); });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { followCursorLine(); });
     connect(document(), &QTextDocument::contentsChange, this, [this] { ++edits_; });
@@ -233,6 +306,21 @@ void TextView::keyPressEvent(QKeyEvent* e) {
             cut();
         return;
     }
+    if (e == QKeySequence::Undo || e == QKeySequence::Redo) {
+        e->accept();
+        if (e == QKeySequence::Undo)
+            undo();
+        else
+            redo();
+        return;
+    }
+    if (!isReadOnly()) {
+        if (const std::optional<Edit> edit = keyEdit(e)) {
+            e->accept();
+            gated(*edit, [this, e] { QPlainTextEdit::keyPressEvent(e); });
+            return;
+        }
+    }
     const bool down = e == QKeySequence::MoveToNextPage || e == QKeySequence::SelectNextPage;
     const bool up = e == QKeySequence::MoveToPreviousPage || e == QKeySequence::SelectPreviousPage;
     if (!down && !up) {
@@ -243,6 +331,78 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     movePage(down, e == QKeySequence::SelectNextPage || e == QKeySequence::SelectPreviousPage
                        ? QTextCursor::KeepAnchor
                        : QTextCursor::MoveAnchor);
+}
+
+std::optional<TextView::Edit> TextView::keyEdit(QKeyEvent* e) const {
+    // The keys that the widget edits with, in the order it asks for them;
+    // a paste comes to insertFromMimeData. What a key removes beyond the
+    // selection is taken as its first character only: a line grows only
+    // where that character is a line end, and it is one wherever the key
+    // removes one.
+    const QTextCursor c = textCursor();
+    Edit edit;
+    edit.from = c.selectionStart();
+    edit.to = c.selectionEnd();
+    const bool none = !c.hasSelection();
+    const int pos = c.position();
+    const int end = document()->characterCount() - 1;
+    if ((e->key() == Qt::Key_Backspace && (e->modifiers() & ~Qt::ShiftModifier) == 0) ||
+        e == QKeySequence::DeleteStartOfWord) {
+        edit.name = "Backspace";
+        if (none && pos > 0) edit.from = pos - 1;
+        return edit;
+    }
+    if (e == QKeySequence::InsertParagraphSeparator) {
+        edit.name = "Enter";
+        edit.inserted.add(u"\u2029");
+        return edit;
+    }
+    if (e == QKeySequence::InsertLineSeparator) {
+        edit.name = "Enter";
+        edit.inserted.add(u"\u2028");
+        return edit;
+    }
+    if (e == QKeySequence::Delete || e == QKeySequence::DeleteEndOfWord) {
+        edit.name = "Delete";
+        if (none && pos < end) edit.to = pos + 1;
+        return edit;
+    }
+    // Delete to the end of the line, or the whole line, joins none.
+    if (e == QKeySequence::DeleteEndOfLine || e == QKeySequence::DeleteCompleteLine || e == QKeySequence::Paste)
+        return std::nullopt;
+    // A key types what it says where the widget takes it as input: a
+    // formatting character always, anything else not with Ctrl (or Ctrl and
+    // Shift) held, which make commands.
+    const QString text = e->text();
+    if (text.isEmpty()) return std::nullopt;
+    const QChar first = text.front();
+    const bool command =
+        e->modifiers() == Qt::ControlModifier || e->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier);
+    const bool input = first.category() == QChar::Other_Format ||
+                       (!command && (first.isPrint() || first.category() == QChar::Other_PrivateUse || first == u'\t' ||
+                                     (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())));
+    if (!input) return std::nullopt;
+    edit.name = "Typing";
+    edit.inserted.add(text);
+    // Typing over takes the character it stands on, never a line end.
+    if (none && overwriteMode() && !c.atBlockEnd()) edit.to = pos + 1;
+    return edit;
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* e) {
+    if (isReadOnly() || (e->commitString().isEmpty() && e->replacementLength() == 0)) {
+        QPlainTextEdit::inputMethodEvent(e);
+        return;
+    }
+    // What the input method commits takes the selection's place, and the
+    // characters it names around the cursor.
+    const QTextCursor c = textCursor();
+    Edit edit;
+    edit.name = "Typing";
+    edit.from = std::max(0, std::min(c.selectionStart(), c.position() + e->replacementStart()));
+    edit.to = std::max(c.selectionEnd(), c.position() + e->replacementStart() + e->replacementLength());
+    edit.inserted.add(e->commitString());
+    if (!gated(edit, [this, e] { QPlainTextEdit::inputMethodEvent(e); })) e->ignore();
 }
 
 void TextView::movePage(bool down, QTextCursor::MoveMode mode) {
@@ -427,15 +587,26 @@ void TextView::copy() { toClipboard(&QPlainTextEdit::copy); }
 void TextView::cut() { toClipboard(&QPlainTextEdit::cut); }
 
 void TextView::toClipboard(void (QPlainTextEdit::*take)()) {
-    if (!textCursor().hasSelection()) return;
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection()) return;
+    // A cut joins the lines around the selection.
+    const bool cutting = take == &QPlainTextEdit::cut;
+    Edit edit;
+    edit.name = "Cut";
+    edit.from = c.selectionStart();
+    edit.to = c.selectionEnd();
+    const Figures f = figures(edit);
+    if (cutting && !afford(edit.name, {}, f.bytes, f.longest)) return;
     if (const std::string why = copyRefusal(); !why.empty()) {
         fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
         return;
     }
     const Copying was = copying_;
     copying_ = Copying::Fits;
+    const int steps = document()->availableUndoSteps();
     (this->*take)();
     copying_ = was;
+    if (cutting) recordStep(steps, f.removedLines, 0);
 }
 
 QMimeData* TextView::createMimeDataFromSelection() const {
@@ -451,37 +622,373 @@ QMimeData* TextView::createMimeDataFromSelection() const {
     return copied;
 }
 
+// ---- The gate ------------------------------------------------------------------------
+
+void TextView::resetEdits(std::uint64_t longest) {
+    steps_.clear();
+    pricedLongest_ = longest;
+}
+
+TextView::Figures TextView::figures(const Edit& edit) const {
+    const QTextDocument& doc = *document();
+    const int end = doc.characterCount() - 1;
+    const int from = std::clamp(edit.from, 0, end), to = std::clamp(edit.to, from, end);
+    const QTextBlock first = doc.findBlock(from), last = doc.findBlock(to);
+    const auto head = static_cast<std::uint64_t>(from - first.position());
+    const auto tail = static_cast<std::uint64_t>(std::max(0, last.length() - 1 - (to - last.position())));
+    Figures f;
+    f.longest = longest_line_left(head, edit.inserted, tail);
+    f.removedLines = static_cast<std::uint64_t>(std::max(0, last.blockNumber() - first.blockNumber()));
+    // The lines it joins are laid out already, as long as they are.
+    const auto before = static_cast<std::uint64_t>(std::max(first.length(), last.length()) - 1);
+    f.bytes = edit.held + kEditBytesPerCharacter * edit.inserted.characters() +
+              kEditBytesPerLine * edit.inserted.blockEnds() + layoutGrowth(f.longest > before ? f.longest : 0);
+    return f;
+}
+
+std::uint64_t TextView::layoutGrowth(std::uint64_t characters) const {
+    return characters > pricedLongest_ ? (characters - pricedLongest_) * kLayoutBytesPerCharacter * kLinesLaidOutAtOnce
+                                       : 0;
+}
+
+std::string TextView::roomRefusal(const std::string& words, std::uint64_t bytes) const {
+    if (bytes < kSmallEdit) return {};
+    fw::Memory m = memory();
+    if (m.bytes == 0 || bytes <= m.room()) return {};
+    // What the program has freed counts as room once it has gone back.
+    ::malloc_trim(0);
+    m = memory();
+    return room_refusal(words, bytes, m);
+}
+
+bool TextView::afford(const std::string& name, const std::string& costWords, std::uint64_t bytes,
+                      std::uint64_t longest) {
+    std::string why = line_refusal(name, longest);
+    if (why.empty()) why = roomRefusal(costWords.empty() ? name + " cannot be done: it takes " : costWords, bytes);
+    if (!why.empty()) {
+        fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+        return false;
+    }
+    pricedLongest_ = std::max(pricedLongest_, longest);
+    return true;
+}
+
+std::optional<TextView::Figures> TextView::admit(const Edit& edit) {
+    const Figures f = figures(edit);
+    if (!afford(edit.name, edit.costWords, f.bytes, f.longest)) return std::nullopt;
+    return f;
+}
+
+bool TextView::gated(const Edit& edit, const std::function<void()>& change) {
+    const std::optional<Figures> f = admit(edit);
+    if (!f) return false;
+    const int steps = document()->availableUndoSteps();
+    change();
+    recordStep(steps, f->removedLines, edit.inserted.blockEnds());
+    return true;
+}
+
+bool TextView::replaceSelection(QTextCursor& cursor, const QString& text, const std::string& name) {
+    Edit edit;
+    edit.name = name;
+    edit.from = cursor.selectionStart();
+    edit.to = cursor.selectionEnd();
+    edit.inserted.add(text);
+    return gated(edit, [&] { cursor.insertText(text); });
+}
+
+void TextView::deleteSelection() {
+    QTextCursor c = textCursor();
+    if (isReadOnly() || !c.hasSelection()) return;
+    Edit edit;
+    edit.name = "Delete";
+    edit.from = c.selectionStart();
+    edit.to = c.selectionEnd();
+    gated(edit, [&] {
+        c.removeSelectedText();
+        setTextCursor(c);
+    });
+}
+
+void TextView::recordStep(int steps, std::uint64_t undoLines, std::uint64_t redoLines) {
+    // The document counts the commands it can undo: an edit adds some, or
+    // is merged into the last one (typing on), or adds none (its undo is
+    // off). An edit after an Undo drops the steps that Redo had.
+    const int now = document()->availableUndoSteps();
+    if (now == steps) {
+        if (!steps_.empty() && steps_.back().end == now) {
+            steps_.back().undoLines += undoLines;
+            steps_.back().redoLines += redoLines;
+        }
+        return;
+    }
+    while (!steps_.empty() && steps_.back().end > steps) steps_.pop_back();
+    if (now > steps) steps_.push_back({steps, now, undoLines, redoLines});
+}
+
+const TextView::Step* TextView::stepEndingAt(int steps) const {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        if (it->end == steps) return &*it;
+    return nullptr;
+}
+
+const TextView::Step* TextView::stepStartingAt(int steps) const {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it)
+        if (it->start == steps) return &*it;
+    return nullptr;
+}
+
+void TextView::undo() {
+    if (isReadOnly() || !document()->isUndoAvailable()) return;
+    const Step* step = stepEndingAt(document()->availableUndoSteps());
+    const std::uint64_t lines = step != nullptr ? step->undoLines : 0;
+    if (!afford("Undo", "Undo cannot be done: the " + fw::with_commas(lines) + " lines it brings back take ",
+                lines * kRestoredBytesPerLine, 0))
+        return;
+    QPlainTextEdit::undo();
+}
+
+void TextView::redo() {
+    if (isReadOnly() || !document()->isRedoAvailable()) return;
+    const Step* step = stepStartingAt(document()->availableUndoSteps());
+    const std::uint64_t lines = step != nullptr ? step->redoLines : 0;
+    if (!afford("Redo", "Redo cannot be done: the " + fw::with_commas(lines) + " lines it brings back take ",
+                lines * kRestoredBytesPerLine, 0))
+        return;
+    QPlainTextEdit::redo();
+}
+
+// ---- Paste and drop ------------------------------------------------------------------
+
 bool TextView::canInsertFromMimeData(const QMimeData* source) const {
-    // Asked whenever the clipboard changes: without making its text.
-    return source != nullptr && source->hasText();
+    // Asked whenever the clipboard changes: without making its text, and
+    // without asking another program what it holds (an owner that does not
+    // answer would hold the window up).
+    if (source == nullptr) return false;
+    if (foreign_ != nullptr && dropping_ == Dropping::None) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (source == clipboard->mimeData(QClipboard::Clipboard)) return true;
+        if (clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection)) return true;
+    }
+    return source->hasText();
+}
+
+PasteSource TextView::sourceOf(const QMimeData* source) const {
+    if (dropping_ != Dropping::None) return PasteSource::Drop;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection))
+        return PasteSource::Selection;
+    return PasteSource::Clipboard;
 }
 
 void TextView::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || isReadOnly()) return;
-    const QString text = source->text();
-    if (text.isNull()) return;
-    const std::uint64_t lines = static_cast<std::uint64_t>(text.count(u'\n')) + 1;
-    if (const std::string why = paste_refusal(static_cast<std::uint64_t>(text.size()), lines, memory()); !why.empty()) {
-        fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+    const PasteSource from = sourceOf(source);
+    // Another program's text is read here, a piece at a time; the widget's
+    // own clipboard, a copy of this view's, is here already.
+    bool foreign = false;
+    if (foreign_ != nullptr) {
+        if (from == PasteSource::Drop) {
+            foreign = dropping_ == Dropping::Foreign;
+        } else {
+            const QClipboard* clipboard = QGuiApplication::clipboard();
+            const QClipboard::Mode mode =
+                from == PasteSource::Clipboard ? QClipboard::Clipboard : QClipboard::Selection;
+            foreign = source == clipboard->mimeData(mode) && foreign_->foreign(from);
+        }
+    }
+    if (foreign)
+        pasteForeign(from);
+    else
+        pasteOwn(source, from);
+}
+
+void TextView::pasteOwn(const QMimeData* source, PasteSource from) {
+    const QTextCursor c = textCursor();
+    Edit edit;
+    edit.name = edit_name(from);
+    edit.from = c.selectionStart();
+    edit.to = c.selectionEnd();
+    // The selection that X offers for a middle click is made here, where
+    // the memory holds it; any other text is held already.
+    const auto* onDemand = dynamic_cast<const SelectionOnDemand*>(source);
+    QString text;
+    if (onDemand != nullptr) {
+        if (!onDemand->holds()) return;
+        edit.inserted = shape_of(*document(), onDemand->start(), onDemand->end());
+        edit.held = kHeldBytesPerCharacter * edit.inserted.characters();
+    } else {
+        text = source->text();
+        if (text.isNull()) return;
+        edit.inserted.add(text);
+    }
+    if (movePriced_) {
+        // A move within the text, which the drop has admitted whole.
+        QTextCursor at = textCursor();
+        at.insertText(text);
+        setTextCursor(at);
         return;
     }
-    // As plain text: its line breaks (LF, CR LF, CR) part lines, as one
-    // step to undo.
-    QTextCursor c = textCursor();
-    c.insertText(text);
-    setTextCursor(c);
+    edit.costWords = paste_words(text_words(from), edit.inserted);
+    gated(edit, [&] {
+        if (onDemand != nullptr) text = textOf(onDemand->start(), onDemand->end());
+        // As plain text: its line breaks (LF, CR LF, CR) part lines, as one
+        // step to undo.
+        QTextCursor at = textCursor();
+        at.insertText(text);
+        setTextCursor(at);
+    });
     ensureCursorVisible();
 }
 
-void TextView::contextMenuEvent(QContextMenuEvent* e) {
-    // The menu's Copy and Cut are this view's, which the memory bounds.
-    QMenu* menu = createStandardContextMenu(e->pos());
-    for (QAction* a : menu->actions()) {
-        const bool isCopy = a->objectName() == u"edit-copy", isCut = a->objectName() == u"edit-cut";
-        if (!isCopy && !isCut) continue;
-        disconnect(a, &QAction::triggered, nullptr, nullptr);
-        connect(a, &QAction::triggered, this, [this, isCopy] { isCopy ? copy() : cut(); });
+void TextView::pasteForeign(PasteSource from) {
+    const std::string words = text_words(from);
+    const QTextCursor c = textCursor();
+    Edit edit;
+    edit.name = edit_name(from);
+    edit.from = c.selectionStart();
+    edit.to = c.selectionEnd();
+    // The room is measured once, before anything comes (what the program
+    // freed gone back to the system first): what comes is then held against
+    // it.
+    ::malloc_trim(0);
+    const fw::Memory memory = this->memory();
+    const auto fits = [&memory](std::uint64_t bytes) { return memory.bytes == 0 || bytes <= memory.room(); };
+    std::string why;
+    std::uint64_t size = 0;
+    bool lowerBound = false;
+    std::optional<QStringDecoder> decoder;
+    QString text;
+    // What the message says of the text's size: none where the owner told
+    // no more than that it has one.
+    const auto sizeWords = [&] {
+        if (lowerBound && size == 0) return words + " cannot be pasted: ";
+        return words + " (" + (lowerBound ? "at least " : "") + fw::with_commas(size) + " bytes) cannot be pasted: ";
+    };
+    SelectionSink sink;
+    sink.size = [&](std::uint64_t bytes, bool bound, SelectionEncoding encoding) {
+        size = bytes;
+        lowerBound = bound;
+        // The fewest characters so many bytes hold (one a byte in Latin-1,
+        // one for up to three bytes in UTF-8), held as text and put in the
+        // text, however their lines fall.
+        const std::uint64_t least = encoding == SelectionEncoding::Latin1 ? bytes : (bytes + 2) / 3;
+        const std::uint64_t bytesNeeded = (kHeldBytesPerCharacter + kEditBytesPerCharacter) * least;
+        if (!fits(bytesNeeded)) {
+            why = room_refusal(sizeWords() + "it takes at least ", bytesNeeded, memory);
+            return false;
+        }
+        decoder.emplace(encoding == SelectionEncoding::Latin1 ? QStringDecoder::Latin1 : QStringDecoder::Utf8);
+        // A UTF-8 text holds no more characters (UTF-16 units) than bytes.
+        text.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(bytes, std::uint64_t{1} << 30)));
+        return true;
+    };
+    sink.piece = [&](std::string_view piece) {
+        const QString part = (*decoder)(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+        edit.inserted.add(part);
+        text += part;
+        edit.held = kHeldBytesPerCharacter * edit.inserted.characters();
+        const Figures f = figures(edit);
+        why = line_refusal(edit.name, f.longest);
+        if (why.empty() && !fits(f.bytes))
+            why = room_refusal(sizeWords() + "its first " + fw::with_commas(edit.inserted.characters()) +
+                                   " characters in " + fw::with_commas(edit.inserted.lineEnds() + 1) + " lines take ",
+                               f.bytes, memory);
+        return why.empty();
+    };
+    const SelectionRead read = foreign_->read(from, sink);
+    switch (read.outcome) {
+        case SelectionOutcome::Text:
+            break;
+        case SelectionOutcome::NoText:
+            return;
+        case SelectionOutcome::GivenUp:
+            // What came so far goes back to the system before the message.
+            text = QString();
+            ::malloc_trim(0);
+            fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+            return;
+        case SelectionOutcome::NoAnswer:
+        case SelectionOutcome::Failed:
+            text = QString();
+            fw::message(words + " cannot be pasted: " +
+                            (read.outcome == SelectionOutcome::NoAnswer ? "the program that holds it does not answer."
+                                                                        : read.reason),
+                        fw::Buttons::Ok, fw::Icon::Warning);
+            return;
     }
+    edit.costWords = paste_words(words, edit.inserted);
+    gated(edit, [&] {
+        QTextCursor at = textCursor();
+        at.insertText(text);
+        setTextCursor(at);
+    });
+    ensureCursorVisible();
+}
+
+void TextView::dropEvent(QDropEvent* e) {
+    if (isReadOnly()) {
+        QPlainTextEdit::dropEvent(e);
+        return;
+    }
+    const bool own = e->source() == this || e->source() == viewport();
+    dropping_ = own ? Dropping::Own : Dropping::Foreign;
+    const QMimeData* dropped = e->mimeData();
+    if (own && e->dropAction() == Qt::MoveAction && dropped != nullptr) {
+        // A move of the selection: it is taken away before the text goes in
+        // where it is dropped, so both are admitted before either is done.
+        const QTextCursor c = textCursor();
+        const QString text = dropped->text();
+        Edit away;
+        away.name = "Drop";
+        away.from = c.selectionStart();
+        away.to = c.selectionEnd();
+        const Figures gone = figures(away);
+        Edit put;
+        put.name = "Drop";
+        put.inserted.add(text);
+        put.from = put.to = cursorForPosition(e->position().toPoint()).position();
+        const QTextBlock target = document()->findBlock(put.from);
+        const QTextBlock first = document()->findBlock(away.from), last = document()->findBlock(away.to);
+        // Dropped into the lines that the move joins: into the line they
+        // make, as long as it is, at its end (no shorter than anywhere).
+        std::uint64_t longest = figures(put).longest;
+        if (target.blockNumber() >= first.blockNumber() && target.blockNumber() <= last.blockNumber())
+            longest = longest_line_left(gone.longest, put.inserted, 0);
+        const Figures f = figures(put);
+        if (!afford(put.name, {}, f.bytes, std::max(gone.longest, longest))) {
+            e->setDropAction(Qt::IgnoreAction);
+            e->accept();
+            dropping_ = Dropping::None;
+            return;
+        }
+        const int steps = document()->availableUndoSteps();
+        movePriced_ = true;
+        QPlainTextEdit::dropEvent(e);
+        movePriced_ = false;
+        recordStep(steps, gone.removedLines, put.inserted.blockEnds());
+    } else {
+        QPlainTextEdit::dropEvent(e);
+    }
+    dropping_ = Dropping::None;
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu's Copy and Cut are this view's, which the memory bounds, and
+    // its Undo, Redo and Delete pass the gate (its Paste comes to
+    // insertFromMimeData).
+    QMenu* menu = createStandardContextMenu(e->pos());
+    const std::pair<const char*, void (TextView::*)()> own[] = {{"edit-copy", &TextView::copy},
+                                                                {"edit-cut", &TextView::cut},
+                                                                {"edit-undo", &TextView::undo},
+                                                                {"edit-redo", &TextView::redo},
+                                                                {"edit-delete", &TextView::deleteSelection}};
+    for (QAction* a : menu->actions())
+        for (const auto& [name, run] : own) {
+            if (a->objectName() != QLatin1String(name)) continue;
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, run = run] { (this->*run)(); });
+        }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());
 }

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "framework/filedialogs.h"
+#include "framework/memlimit.h"
 #include "framework/messages.h"
 #include "padwindow.h"
+#include "textview.h"
 
 namespace padtest {
 
@@ -64,5 +66,10 @@ struct Pad {
         window.editor()->setTextCursor(c);
     }
 };
+
+inline zpad::TextView& view_of(Pad& pad) { return *static_cast<zpad::TextView*>(pad.window.editor()); }
+
+// A memory that holds anything here.
+inline fw::Memory ample_memory() { return {.bytes = std::uint64_t{24} << 30}; }
 
 }  // namespace padtest

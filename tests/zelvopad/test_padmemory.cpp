@@ -403,9 +403,11 @@ TEST(PadMemory, AKeyHeldASearchRepeatedAndACopyOfEverythingStayWithinWhatTheFile
     }
 }
 
-// The editor writes no file unasked that it would then refuse to open:
-// three lines of 256 KiB, the first two joined (End, Delete) and saved,
-// bring the question with the reason; No keeps the file as it was and the
+// The editor writes no file unasked that it would then refuse to open.
+// Three lines of 256 KiB: the first two joined by the keys (End, Delete)
+// is refused with the reason the open would give, and changes nothing. A
+// text joined so all the same (by the program, past the keys), saved,
+// brings the question with the reason; No keeps the file as it was and the
 // text unsaved, Yes writes it (and the editor then refuses it, as it
 // said). A text that opens again is saved without a word.
 TEST(PadMemory, ASaveThatCouldNotBeOpenedAgainIsAskedFirst) {
@@ -417,8 +419,16 @@ TEST(PadMemory, ASaveThatCouldNotBeOpenedAgainIsAskedFirst) {
     QPlainTextEdit* editor = pad.window.editor();
     editor->moveCursor(QTextCursor::Start);
     QTest::keyClick(editor, Qt::Key_End);
+    const QString shown = editor->toPlainText();
     QTest::keyClick(editor, Qt::Key_Delete);
     const std::string reason = "It holds a line of 524,288 bytes; the longest line opened here has 262,144 bytes.";
+    ASSERT_EQ(pad.boxes.shown.size(), 1u);
+    EXPECT_EQ(pad.boxes.shown[0].text,
+              "Delete cannot be done: the text would hold a line that the editor does not open.\n" + reason);
+    EXPECT_EQ(editor->toPlainText(), shown);
+    EXPECT_FALSE(pad.window.isModified());
+    pad.boxes.shown.clear();
+    editor->textCursor().deleteChar();
     pad.boxes.answers = {fw::Answer::No};
     EXPECT_FALSE(pad.window.save());
     ASSERT_EQ(pad.boxes.shown.size(), 1u);

@@ -43,7 +43,9 @@
 
 namespace {
 
+using padtest::ample_memory;
 using padtest::Pad;
+using padtest::view_of;
 
 // Observation lines of 80 columns with Windows-1252 names, CR LF ends.
 std::string observation_file() {
@@ -702,14 +704,11 @@ TEST(PadFind, TheDialogStartsFromTheSelectionAndDrivesTheWindow) {
 
 // ---- The clipboard ------------------------------------------------------------
 
-zpad::TextView& view_of(Pad& pad) { return *static_cast<zpad::TextView*>(pad.window.editor()); }
-
 // A memory whose room is 20,480 bytes, and one that holds anything here.
 fw::Memory tight_memory() {
     constexpr std::uint64_t kGroup = std::uint64_t{300} << 20;
     return {.bytes = kGroup, .taken = kGroup - 20480, .source = fw::Memory::Source::ControlGroup, .group = "/zt"};
 }
-fw::Memory ample_memory() { return {.bytes = std::uint64_t{24} << 30}; }
 
 // The standard menu's action of this name (edit-copy, edit-cut) that the
 // view's context menu shows, once it shows.
@@ -789,15 +788,21 @@ TEST(PadClipboard, WhatTheMemoryDoesNotHoldIsRefusedAndChangesNothing) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMenu*>(w) != nullptr) w->close();
 
-    // A paste of 10,000 characters in one line.
-    clipboard.setText(QString(10000, u'z'));
+    // A paste of 10,000 characters in 11 lines at the end of the last line
+    // (14 characters): 2 bytes a character, 560 for each line it makes, and
+    // the layout of a line 14 characters longer than the longest of the
+    // file (999), 128 bytes a character for three lines: 20,000 + 5,600 +
+    // 5,376.
+    QString lines;
+    for (int i = 0; i < 10; ++i) lines += QString(999, u'z') + u'\n';
+    clipboard.setText(lines);
     view.moveCursor(QTextCursor::End);
     pad.boxes.shown.clear();
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(pad.boxes.shown.size(), 1u);
     EXPECT_EQ(pad.boxes.shown[0].text,
-              "The text of the Clipboard (10,000 characters) cannot be pasted: it takes 40,170 bytes, more than the "
-              "20,480 bytes that the memory limit of the control group /zt (315 MB) leaves here.");
+              "The text of the Clipboard (10,000 characters in 11 lines) cannot be pasted: it takes 30,976 bytes, "
+              "more than the 20,480 bytes that the memory limit of the control group /zt (315 MB) leaves here.");
     EXPECT_EQ(pad.text(), text);
 
     // Where the memory holds them.
