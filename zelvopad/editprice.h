@@ -15,10 +15,10 @@
 // - an Undo that brings back lines removed, or a Redo of lines inserted:
 //   336 bytes a line (the characters stay in the document's store, from
 //   which nothing is ever taken while the edit can be undone);
-// - Replace All: 129 bytes for each match replaced on its own (with its
-//   steps to undo), or for a line replaced whole, 2 bytes for each of its
-//   new characters and 64 for the line; undoing or redoing either takes
-//   nothing more.
+// - Replace All: 129 to 185 bytes for each match replaced on its own
+//   (with its steps to undo; the most where a match cuts a line in three),
+//   or for a line replaced whole, 2 bytes for each of its new characters
+//   and 64 for the line; undoing or redoing either takes nothing more.
 // The prices are set a little above these.
 #pragma once
 
@@ -33,7 +33,7 @@ namespace zpad {
 inline constexpr std::uint64_t kEditBytesPerCharacter = 2;
 inline constexpr std::uint64_t kEditBytesPerLine = 560;
 inline constexpr std::uint64_t kRestoredBytesPerLine = 360;
-inline constexpr std::uint64_t kMatchReplacedBytes = 160;
+inline constexpr std::uint64_t kMatchReplacedBytes = 200;
 inline constexpr std::uint64_t kLineReplacedBytes = 100;
 // A text held beside the document while it goes in (the text of a paste):
 // two bytes a character.

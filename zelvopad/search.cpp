@@ -158,8 +158,24 @@ struct LineReplaced {
     TextShape shape;
 };
 
+// Whether text holds a character that starts a new line of the widget.
+bool parts_lines(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return true;
+    }
+    return false;
+}
+
 LineReplaced replaced_line(QStringView line, QStringView what, QStringView with, const FindOptions& options) {
     LineReplaced r;
+    if (!parts_lines(with)) {
+        // The line stays one line: only its length changes.
+        for_each_match(line, what, options, [&r](qsizetype) { ++r.matches; });
+        const auto matches = static_cast<qsizetype>(r.matches);
+        r.shape.addCharacters(static_cast<std::uint64_t>(line.size() + matches * (with.size() - what.size())));
+        return r;
+    }
     qsizetype at = 0;
     for_each_match(line, what, options, [&](qsizetype pos) {
         r.shape.add(line.sliced(at, pos - at));

@@ -27,7 +27,9 @@
 
 #include "framework/messages.h"
 #include "padwindow.h"
+#include "search.h"
 #include "textfile.h"
+#include "textview.h"
 
 namespace {
 
@@ -141,6 +143,59 @@ void BM_OpenEditSaveLargeFile(benchmark::State& state) {
     state.counters["save_extra_per_file"] = (savePeak - afterOpen) / fileMb;
 }
 BENCHMARK(BM_OpenEditSaveLargeFile)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Replace All over a file: 100 lines of 255,999 "x", each "x" replaced by
+// "y" (25.6 million matches, each line replaced whole), and lines of the
+// catalogue's shape (202 bytes, 140,000 of them), the epoch "K2555" in each
+// replaced on its own; then Undo of it. Reported: the matches, the time and
+// the peak of the resident set above what the open left, beside the price.
+void BM_ReplaceAll(benchmark::State& state) {
+    const bool whole = state.range(0) == 0;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zelvopad-bench-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("replace.txt"));
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        const std::string line =
+            whole ? std::string(255999, 'x') + "\n"
+                  : "00001    3.33  0.15 K2555 188.70269   73.27343   80.25221   10.58780  0.0789252  0.21429254   "
+                    "2.7656157  0 E2024-V47  7330 125 1801-2024 0.65 M-v 30k MPCLINUX   4000      (1) Ceres        "
+                    "      20241104\n";
+        for (int i = 0; i < (whole ? 100 : 140000); ++i) out << line;
+    }
+    const QString what = whole ? QStringLiteral("x") : QStringLiteral("K2555");
+    const QString with = whole ? QStringLiteral("y") : QStringLiteral("K2556");
+    QSettings settings(dir.filePath(QStringLiteral("zelvopad.ini")), QSettings::IniFormat);
+    fw::ScriptedMessageService boxes;  // a message would be a failure
+    fw::ScopedMessageService useBoxes(boxes);
+    double seconds = 0, undo = 0, peak = 0, price = 0;
+    int matches = 0;
+    for (auto _ : state) {
+        zpad::PadWindow window(settings);
+        window.show();
+        if (!window.loadFile(path)) state.SkipWithError("the file cannot be opened");
+        QCoreApplication::processEvents();
+        price = static_cast<double>(zpad::count_replace_all(*window.editor()->document(), what, with, {}).bytes) / 1e6;
+        const double before = status_mb("VmRSS:");
+        reset_peak();
+        auto t0 = std::chrono::steady_clock::now();
+        matches = window.replaceAll(what, with, {});
+        QCoreApplication::processEvents();
+        seconds = seconds_since(t0);
+        peak = status_mb("VmHWM:") - before;
+        t0 = std::chrono::steady_clock::now();
+        static_cast<zpad::TextView*>(window.editor())->undo();
+        QCoreApplication::processEvents();
+        undo = seconds_since(t0);
+        if (!boxes.shown.empty()) state.SkipWithError("Replace All was refused");
+        window.editor()->document()->setModified(false);
+    }
+    state.counters["matches"] = matches;
+    state.counters["replace_s"] = seconds;
+    state.counters["undo_s"] = undo;
+    state.counters["peak_MB"] = peak;
+    state.counters["price_MB"] = price;
+}
+BENCHMARK(BM_ReplaceAll)->Arg(0)->Arg(1)->ArgName("each")->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -62,14 +62,16 @@ public:
         return peak > base_ ? peak - base_ : 0;
     }
     // Ends a process of its own that measured (a death test's): with 0 when
-    // the peak grew by at most estimate and by at least 40 % of it, else 1,
-    // saying both.
-    [[noreturn]] void endHeldTo(std::uint64_t estimate) const {
+    // the peak grew by at most estimate and by at least 40 % of it (or of
+    // least, where what is measured may take less than its estimate by far),
+    // else 1, saying both.
+    [[noreturn]] void endHeldTo(std::uint64_t estimate, std::uint64_t least) const {
         const std::uint64_t took = grown();
         std::fprintf(stderr, "took %llu bytes, reckoned %llu\n", static_cast<unsigned long long>(took),
                      static_cast<unsigned long long>(estimate));
-        ::_exit(took <= estimate && took >= estimate * 2 / 5 ? 0 : 1);
+        ::_exit(took <= estimate && took >= least * 2 / 5 ? 0 : 1);
     }
+    [[noreturn]] void endHeldTo(std::uint64_t estimate) const { endHeldTo(estimate, estimate); }
 
 private:
     std::uint64_t base_ = 0;

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/filedialogs.h"
 #include "framework/memlimit.h"
@@ -71,5 +74,48 @@ inline zpad::TextView& view_of(Pad& pad) { return *static_cast<zpad::TextView*>(
 
 // A memory that holds anything here.
 inline fw::Memory ample_memory() { return {.bytes = std::uint64_t{24} << 30}; }
+
+// A group of 300 MiB that holds all but room bytes.
+inline fw::Memory room_of(std::uint64_t room) {
+    constexpr std::uint64_t kGroup = std::uint64_t{300} << 20;
+    return {.bytes = kGroup, .taken = kGroup - room, .source = fw::Memory::Source::ControlGroup, .group = "/zt"};
+}
+
+// Another program's text as the X server hands it over: its size first
+// (the whole, or a lower bound for an incremental transfer), then pieces;
+// or no answer at all. The text is made a piece at a time, so that a text
+// of 150 MB costs nothing here unless it is taken.
+struct ScriptedOwner : zpad::ForeignText {
+    std::function<std::string(std::uint64_t at, std::uint64_t n)> bytes;  // the text's bytes at..at+n
+    std::uint64_t size = 0;
+    // An incremental transfer tells a lower bound of the size (xclip tells
+    // 0); any other the whole size.
+    bool incremental = false;
+    std::uint64_t announced = 0;
+    zpad::SelectionEncoding encoding = zpad::SelectionEncoding::Utf8;
+    std::uint64_t piece = 64 * 1024;
+    bool answers = true;
+    // What it was asked and what it handed over.
+    std::vector<zpad::PasteSource> asked;
+    std::uint64_t handed = 0;
+
+    void holds(const std::string& text) {
+        size = text.size();
+        bytes = [text](std::uint64_t at, std::uint64_t n) { return text.substr(at, n); };
+    }
+    bool foreign(zpad::PasteSource) const override { return true; }
+    zpad::SelectionRead read(zpad::PasteSource source, const zpad::SelectionSink& sink) override {
+        asked.push_back(source);
+        if (!answers) return {zpad::SelectionOutcome::NoAnswer, "no answer"};
+        if (!sink.size(incremental ? announced : size, incremental, encoding))
+            return {zpad::SelectionOutcome::GivenUp, {}};
+        for (std::uint64_t at = 0; at < size; at += piece) {
+            const std::string part = bytes(at, std::min(piece, size - at));
+            handed += part.size();
+            if (!sink.piece(part)) return {zpad::SelectionOutcome::GivenUp, {}};
+        }
+        return {zpad::SelectionOutcome::Text, {}};
+    }
+};
 
 }  // namespace padtest

@@ -36,54 +36,14 @@ namespace {
 
 using padtest::ample_memory;
 using padtest::Pad;
+using padtest::room_of;
+using padtest::ScriptedOwner;
 using padtest::view_of;
 using zpad::PasteSource;
 using zpad::SelectionEncoding;
 using zpad::SelectionOutcome;
 
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
-
-// A group of 300 MiB that holds all but room bytes.
-fw::Memory room_of(std::uint64_t room) {
-    constexpr std::uint64_t kGroup = 300 * MiB;
-    return {.bytes = kGroup, .taken = kGroup - room, .source = fw::Memory::Source::ControlGroup, .group = "/zt"};
-}
-
-// Another program's text as the X server hands it over: its size first
-// (the whole, or a lower bound for an incremental transfer), then pieces;
-// or no answer at all. The text is made a piece at a time, so that a text
-// of 150 MB costs nothing here unless it is taken.
-struct ScriptedOwner : zpad::ForeignText {
-    std::function<std::string(std::uint64_t at, std::uint64_t n)> bytes;  // the text's bytes at..at+n
-    std::uint64_t size = 0;
-    // An incremental transfer tells a lower bound of the size (xclip tells
-    // 0); any other the whole size.
-    bool incremental = false;
-    std::uint64_t announced = 0;
-    SelectionEncoding encoding = SelectionEncoding::Utf8;
-    std::uint64_t piece = 64 * 1024;
-    bool answers = true;
-    // What it was asked and what it handed over.
-    std::vector<PasteSource> asked;
-    std::uint64_t handed = 0;
-
-    void holds(const std::string& text) {
-        size = text.size();
-        bytes = [text](std::uint64_t at, std::uint64_t n) { return text.substr(at, n); };
-    }
-    bool foreign(PasteSource) const override { return true; }
-    zpad::SelectionRead read(PasteSource source, const zpad::SelectionSink& sink) override {
-        asked.push_back(source);
-        if (!answers) return {SelectionOutcome::NoAnswer, "no answer"};
-        if (!sink.size(incremental ? announced : size, incremental, encoding)) return {SelectionOutcome::GivenUp, {}};
-        for (std::uint64_t at = 0; at < size; at += piece) {
-            const std::string part = bytes(at, std::min(piece, size - at));
-            handed += part.size();
-            if (!sink.piece(part)) return {SelectionOutcome::GivenUp, {}};
-        }
-        return {SelectionOutcome::Text, {}};
-    }
-};
 
 // A window on a file whose lines are: 0 "short line", 1 of 140,000 "a",
 // 2 of 140,000 "b", 3 of 262,144 "c" (the longest line the editor opens),
@@ -100,6 +60,9 @@ struct GatePad : Pad {
         auto scripted = std::make_unique<ScriptedOwner>();
         owner = scripted.get();
         view().setForeignText(std::move(scripted));
+        // The widget pastes only where its own clipboard offers something,
+        // as the X server's always does.
+        QGuiApplication::clipboard()->setText(QStringLiteral("not this"));
         view().setMemory(ample_memory);
         go(0, 5);
         QTest::keyClicks(&view(), QStringLiteral("typed "));
@@ -556,12 +519,12 @@ TEST(PadGate, UndoAndRedoArePricedByTheLinesTheyBringBack) {
     EXPECT_EQ(pad.text(), whole);
     view.setMemory([] { return room_of(MiB); });
     pad.boxes.shown.clear();
-    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keySequence(&view, QKeySequence(QKeySequence::Redo));
     ASSERT_EQ(pad.boxes.shown.size(), 1u);
     EXPECT_EQ(pad.boxes.shown[0].text, "Redo cannot be done: the 10,000" + tight);
     EXPECT_EQ(pad.text(), whole);
     view.setMemory(ample_memory);
-    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keySequence(&view, QKeySequence(QKeySequence::Redo));
     EXPECT_EQ(pad.text(), pasted);
     // The Edit menu's Undo and the view's own menu pass the same gate.
     view.setMemory([] { return room_of(MiB); });

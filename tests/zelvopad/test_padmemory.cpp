@@ -12,13 +12,17 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "editprice.h"
 #include "framework/binfile.h"
 #include "framework/memlimit.h"
 #include "pad_support.h"
+#include "search.h"
 #include "textfile.h"
 #include "textview.h"
 #include "zelvo/memory_support.h"
@@ -254,7 +258,8 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
 // its resident memory grew by at most estimate and by at least 40 % of it,
 // 2 when lines that the window does not show stayed laid out.
 [[noreturn]] void act_and_save(const std::string& text, std::uint64_t estimate, int height,
-                               const std::function<void(Pad&, QPlainTextEdit*)>& act) {
+                               const std::function<void(Pad&, QPlainTextEdit*)>& act,
+                               std::optional<std::uint64_t> least = std::nullopt) {
     zeltest::PeakMemory peak;
     Pad pad;
     pad.window.resize(760, height);
@@ -280,7 +285,7 @@ TEST(PadMemory, TheReckonedCostHoldsWhatTheWindowTakes) {
     // The process ends here, before the window's folder would be removed.
     pad.dir.remove();
     if (!held) ::_exit(2);
-    peak.endHeldTo(estimate);
+    peak.endHeldTo(estimate, least.value_or(estimate));
 }
 
 void press(QPlainTextEdit* editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -400,6 +405,85 @@ TEST(PadMemory, AKeyHeldASearchRepeatedAndACopyOfEverythingStayWithinWhatTheFile
             SCOPED_TRACE(std::string(k.what) + ", " + a.what);
             EXPECT_EXIT(act_and_save(text, estimate, 700, a.act), ::testing::ExitedWithCode(0), "");
         }
+    }
+}
+
+// What Replace All of what by with is priced at in text.
+std::uint64_t replace_all_price(const std::string& text, const QString& what, const QString& with) {
+    QTextDocument doc;
+    doc.setPlainText(QString::fromLatin1(text));
+    return zpad::count_replace_all(doc, what, with, {}).bytes;
+}
+
+// What the window takes while the user edits stays within what the file is
+// reckoned at and what the edit is priced at, and not far below it: Replace
+// All that replaces long lines whole, and one that replaces a date in
+// each line of the catalogue on its own; another program's text of short
+// lines pasted; all of 100,000 lines deleted and brought back by Undo;
+// Delete held at the end of a long line, whose join the editor refuses at
+// every press, faster than the window paints.
+TEST(PadMemory, EditsStayWithinWhatTheyArePriced) {
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string longLines = zeltest::repeated(std::string(16383, 'x') + "\n", 40 * 16384);
+    const std::string catalogue = zeltest::repeated(kCatalogueLine, 4 * MiB);
+    std::string pasted;
+    while (pasted.size() < 2 * MiB) pasted += "pasted line of some 30 bytes\n";
+    const std::string shortLines = zeltest::repeated("line\n", 100000 * 5);
+    const std::string joined = zeltest::repeated(by_turns(200000) + "\n", 3 * 200001);
+    const auto replaceAll = [](const char* what, const char* with) {
+        return [what, with](Pad& pad, QPlainTextEdit*) {
+            if (pad.window.replaceAll(QString::fromLatin1(what), QString::fromLatin1(with), {}) <= 0) ::_exit(4);
+        };
+    };
+    const struct {
+        const char* what;
+        const std::string& text;
+        std::uint64_t price;
+        std::function<void(Pad&, QPlainTextEdit*)> act;
+        // Where the window lays out fewer long lines than it may (one of
+        // three): what it must take at least.
+        std::optional<std::uint64_t> least = std::nullopt;
+    } cases[] = {
+        {"Replace All of x by y in 40 lines of 16 KiB, each replaced whole", longLines,
+         replace_all_price(longLines, QStringLiteral("x"), QStringLiteral("y")), replaceAll("x", "y")},
+        {"Replace All of a date in the catalogue, each replaced on its own", catalogue,
+         replace_all_price(catalogue, QStringLiteral("K2555"), QStringLiteral("K2556")), replaceAll("K2555", "K2556")},
+        {"another program's 2 MiB of short lines pasted", catalogue,
+         // The text held (2 bytes a character) and put in (2 more), and
+         // its lines.
+         4 * pasted.size() +
+             zpad::kEditBytesPerLine * static_cast<std::uint64_t>(std::count(pasted.begin(), pasted.end(), '\n')),
+         [&pasted](Pad& pad, QPlainTextEdit* editor) {
+             auto owner = std::make_unique<padtest::ScriptedOwner>();
+             owner->holds(pasted);
+             padtest::view_of(pad).setForeignText(std::move(owner));
+             QGuiApplication::clipboard()->setText(QStringLiteral("not this"));
+             press(editor, Qt::Key_V, Qt::ControlModifier);
+             if (editor->document()->blockCount() < 10000 || !pad.boxes.shown.empty()) ::_exit(4);
+         }},
+        {"all of 100,000 lines deleted, then brought back by Undo", shortLines, 100000 * zpad::kRestoredBytesPerLine,
+         [](Pad&, QPlainTextEdit* editor) {
+             press(editor, Qt::Key_A, Qt::ControlModifier);
+             press(editor, Qt::Key_Delete);
+             press(editor, Qt::Key_Z, Qt::ControlModifier);
+             if (editor->document()->blockCount() != 100001) ::_exit(4);
+         }},
+        {"Delete held at the end of a long line, refused at every press", joined, 0,
+         [](Pad& pad, QPlainTextEdit* editor) {
+             press(editor, Qt::Key_End);
+             const QString before = editor->toPlainText();
+             hold(editor, Qt::Key_Delete, 4);
+             if (editor->toPlainText() != before || pad.boxes.shown.size() != 100) ::_exit(4);
+         },
+         // The file and the layout of one of its lines.
+         5 * joined.size() + 128 * 200000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t estimate = reckoned(c.text) + c.price;
+        ASSERT_GT(reckoned(c.text), 0u);
+        EXPECT_EXIT(act_and_save(c.text, estimate, 700, c.act, c.least), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,6 +26,8 @@
 #include <string>
 #include <thread>
 
+#include "pad_support.h"
+#include "textview.h"
 #include "xselection.h"
 
 #ifdef ZELVOPAD_XCB
@@ -512,6 +517,89 @@ TEST_F(SelectionRead, WithoutAnOwnerOrItsTextThereIsNoText) {
         EXPECT_EQ(heard.pieces, 0);
         owner.stop();
         EXPECT_EQ(owner.requests(), c.requests);
+    }
+}
+
+// The clipboard of the X server on display, which another program holds
+// (the window here shows on no X server).
+struct ServerClipboard : zpad::ForeignText {
+    explicit ServerClipboard(std::string display) : display_(std::move(display)) {}
+    bool foreign(zpad::PasteSource) const override { return true; }
+    zpad::SelectionRead read(zpad::PasteSource, const zpad::SelectionSink& sink) override {
+        return zpad::read_selection(display_, "CLIPBOARD", 0, sink);
+    }
+    std::string display_;
+};
+
+// A paste into the editor's window of a text that a program on the X
+// server holds, read over the server: a text that fits goes in exact; one
+// that the memory's room does not hold is given up as it comes (an owner
+// that tells no size, as xclip does: 20 MB of lines, or 3,000,000 lines
+// ended by a CR alone), and an owner that never answers is reported; in
+// each the text and the word the user typed stay as they were.
+TEST_F(SelectionRead, APasteIntoTheEditorIsPricedAsTheTextComesOverTheServer) {
+    std::string lines;
+    for (int i = 0; lines.size() < 2 * MiB; ++i) lines += "line " + std::to_string(i) + " caf\xC3\xA9\n";
+    std::string many;
+    while (many.size() < 20 * MiB) many += std::string(98, 'm') + "\n";
+    const struct {
+        const char* what;
+        OwnerSetup owner;
+        std::uint64_t room;   // of the memory; 0: any
+        const char* message;  // the start of the message; nullptr: pasted
+    } cases[] = {
+        {"2 MiB of lines, in one property", {.text = lines}, 0, nullptr},
+        {"2 MiB of lines, incrementally, no size told", {.text = lines, .incrAbove = MiB, .noBound = true}, 0, nullptr},
+        {"20 MB of lines, no size told, where 10 MiB are left",
+         {.text = many, .incrAbove = MiB, .noBound = true},
+         10 * MiB,
+         "The text of the Clipboard cannot be pasted: its first "},
+        {"3,000,000 lines ended by a CR alone, no size told, where 40 MiB are left",
+         {.text = std::string(3000000, '\r'), .incrAbove = MiB, .noBound = true},
+         40 * MiB,
+         "The text of the Clipboard cannot be pasted: its first "},
+        {"an owner that never answers",
+         {.text = "never", .serving = Serving::Silent},
+         0,
+         "The text of the Clipboard cannot be pasted: the program that holds it does not answer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        padtest::Pad pad;
+        ASSERT_TRUE(pad.window.loadFile(pad.file(QStringLiteral("lines.txt"), "first line\r\nlast line\r\n")));
+        zpad::TextView& view = padtest::view_of(pad);
+        view.setForeignText(std::make_unique<ServerClipboard>(display()));
+        // The widget pastes only where its own clipboard offers something,
+        // as the X server's always does.
+        QGuiApplication::clipboard()->setText(QStringLiteral("not this"));
+        if (c.room != 0) {
+            view.setMemory([room = c.room] {
+                constexpr std::uint64_t kGroup = std::uint64_t{300} << 20;
+                return fw::Memory{.bytes = kGroup,
+                                  .taken = kGroup - room,
+                                  .source = fw::Memory::Source::ControlGroup,
+                                  .group = "/zt"};
+            });
+        } else {
+            view.setMemory(padtest::ample_memory);
+        }
+        QTest::keyClicks(&view, QStringLiteral("typed "));
+        const QString before = pad.text();
+        Owner owner(display(), c.owner);
+        ASSERT_TRUE(owner.owns());
+        const int start = view.textCursor().position();
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        owner.stop();
+        if (c.message == nullptr) {
+            EXPECT_TRUE(pad.boxes.shown.empty());
+            EXPECT_EQ(view.textOf(start, view.textCursor().position()), QString::fromUtf8(c.owner.text));
+            continue;
+        }
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text.rfind(c.message, 0), 0u) << pad.boxes.shown[0].text;
+        EXPECT_EQ(pad.text(), before);
+        EXPECT_TRUE(pad.window.save());
+        EXPECT_EQ(padtest::read_bytes(pad.window.path()), "typed first line\r\nlast line\r\n");
     }
 }
 
