@@ -1,5 +1,7 @@
 #include "padwindow.h"
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -292,8 +295,6 @@ bool PadWindow::eventFilter(QObject* watched, QEvent* event) {
 QString PadWindow::title() const { return path_.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(path_).fileName(); }
 
 bool PadWindow::isModified() const { return editor_->document()->isModified(); }
-
-QString PadWindow::editorText() const { return editor_->document()->toRawText(); }
 
 void PadWindow::updateTitle() { setWindowTitle(title() + QStringLiteral("[*] - ") + kAppTitle); }
 
@@ -689,6 +690,55 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
 
 // ---- Printing ---------------------------------------------------------------
 
+namespace {
+
+// How the text goes on the printer's pages: the font, its measures on the
+// printer, and the columns and rows of the page's printable area.
+struct PageGrid {
+    QFont font;
+    double ascent = 0;
+    double lineSpacing = 0;
+    int columns = 1;
+    int rows = 1;
+};
+
+PageGrid page_grid(QPrinter& p) {
+    PageGrid grid{fw::fixed_font(kFontPixels)};
+    grid.font.setPointSizeF(kPrintPoints);
+    const QFontMetricsF metrics(grid.font, &p);
+    const QRectF area = p.pageLayout().paintRectPixels(p.resolution());
+    grid.ascent = metrics.ascent();
+    grid.lineSpacing = metrics.lineSpacing();
+    grid.columns = static_cast<int>(std::floor(area.width() / metrics.horizontalAdvance(u'0')));
+    grid.rows = static_cast<int>(std::floor(area.height() / metrics.lineSpacing()));
+    return grid;
+}
+
+// Lays out what the printer prints of the editor's text, a line at a time:
+// the selection when the printer is set to it, else the whole text.
+void lay_out_printed(const QPlainTextEdit& editor, const QPrinter& p, PageMaker& pages) {
+    const QTextDocument& doc = *editor.document();
+    if (p.printRange() == QPrinter::Selection) {
+        const QTextCursor c = editor.textCursor();
+        lay_out(doc, c.selectionStart(), c.selectionEnd(), pages);
+    } else {
+        lay_out(doc, 0, doc.characterCount() - 1, pages);
+    }
+}
+
+// Whether the printer paints the pages of a print preview (as pictures)
+// rather than print them.
+bool previewing(QPrinter& p) { return p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Picture; }
+
+}  // namespace
+
+PageMaker::Count PadWindow::printedPages(QPrinter& p) const {
+    const PageGrid grid = page_grid(p);
+    PageMaker pages(grid.columns, grid.rows);
+    lay_out_printed(*editor_, p, pages);
+    return pages.count();
+}
+
 QPrinter& PadWindow::printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -710,14 +760,51 @@ void PadWindow::printPreview() {
     QPrinter& p = printer();
     p.setPrintRange(QPrinter::AllPages);
     p.setFromTo(0, 0);
-    QPrintPreviewDialog dlg(&p, this);
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { paintPages(*target); });
-    // One or two pages side by side, as last time.
-    auto* view = dlg.findChild<QPrintPreviewWidget*>();
-    if (view != nullptr && settings_.value(kPreviewKey, 1).toInt() == 2) view->setFacingPagesViewMode();
-    dlg.exec();
-    if (view != nullptr)
-        settings_.setValue(kPreviewKey, view->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1);
+    // The preview makes every page before it shows the first: its pages are
+    // counted and priced first, and a preview that the memory does not hold
+    // is refused before anything is drawn. held: what the pages shown now
+    // take, which the preview lets go of before it makes them again (after
+    // a change of the page's setup).
+    std::uint64_t held = 0;
+    const auto refusal = [this, &held](QPrinter& target) {
+        fw::Memory memory = editor_->memory();
+        memory.taken -= std::min(memory.taken, held);
+        const PageMaker::Count pages = printedPages(target);
+        std::string why = preview_refusal(pages, memory);
+        if (why.empty()) held = preview_bytes(pages);
+        return why;
+    };
+    if (const std::string why = refusal(p); !why.empty()) {
+        fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+        return;
+    }
+    {
+        QPrintPreviewDialog dlg(&p, this);
+        bool priced = true;  // the first pages were priced above
+        connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+            if (previewing(*target) && !std::exchange(priced, false)) {
+                if (const std::string why = refusal(*target); !why.empty()) {
+                    fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
+                    QMetaObject::invokeMethod(&dlg, &QDialog::reject, Qt::QueuedConnection);
+                    return;
+                }
+            }
+            paintPages(*target);
+        });
+        // One or two pages side by side, as last time.
+        auto* view = dlg.findChild<QPrintPreviewWidget*>();
+        if (view != nullptr && settings_.value(kPreviewKey, 1).toInt() == 2) view->setFacingPagesViewMode();
+        dlg.exec();
+        if (view != nullptr)
+            settings_.setValue(kPreviewKey, view->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1);
+    }
+    // The printer keeps the preview's pages until it makes a preview again:
+    // one empty page takes their place, and their memory goes back to the
+    // system.
+    QPrintPreviewWidget empty(&p);
+    connect(&empty, &QPrintPreviewWidget::paintRequested, this, [](QPrinter* target) { QPainter painter(target); });
+    empty.updatePreview();
+    ::malloc_trim(0);
 }
 
 void PadWindow::printSetup() {
@@ -726,33 +813,31 @@ void PadWindow::printSetup() {
 }
 
 void PadWindow::paintPages(QPrinter& p) {
-    const QString text = p.printRange() == QPrinter::Selection ? editor_->textCursor().selectedText() : editorText();
     QPainter painter;
     if (!painter.begin(&p)) {
         fw::message("Cannot print: the printer cannot be used.", fw::Buttons::Ok, fw::Icon::Warning);
         return;
     }
-    QFont font = fw::fixed_font(kFontPixels);
-    font.setPointSizeF(kPrintPoints);
-    painter.setFont(font);
-    const QFontMetricsF metrics(painter.font(), &p);
-    const QRectF area = p.pageLayout().paintRectPixels(p.resolution());
-    const int columns = static_cast<int>(std::floor(area.width() / metrics.horizontalAdvance(u'0')));
-    const int rows = static_cast<int>(std::floor(area.height() / metrics.lineSpacing()));
-    const std::vector<PrintedPage> pages = paginate(text, columns, rows);
-
-    std::size_t first = 0;
-    std::size_t last = pages.size() - 1;
+    const PageGrid grid = page_grid(p);
+    painter.setFont(grid.font);
+    // The printer's page range (numbered from 1); the pages before it are
+    // laid out and passed over, and the work stops after its last.
+    int first = 1;
+    int last = 0;  // none: to the end
     if (p.printRange() == QPrinter::PageRange && p.fromPage() > 0) {
-        first = static_cast<std::size_t>(p.fromPage() - 1);
-        if (p.toPage() > 0) last = std::min(last, static_cast<std::size_t>(p.toPage() - 1));
+        first = p.fromPage();
+        last = p.toPage();
     }
-    for (std::size_t i = first; i <= last; ++i) {
-        if (i > first) p.newPage();
-        for (std::size_t r = 0; r < pages[i].size(); ++r)
-            painter.drawText(QPointF(0, metrics.ascent() + static_cast<double>(r) * metrics.lineSpacing()),
-                             pages[i][r]);
-    }
+    int number = 0;
+    PageMaker pages(grid.columns, grid.rows, [&](const PrintedPage& page) {
+        ++number;
+        if (number < first) return true;
+        if (number > first) p.newPage();
+        for (std::size_t r = 0; r < page.size(); ++r)
+            painter.drawText(QPointF(0, grid.ascent + static_cast<double>(r) * grid.lineSpacing), page[r]);
+        return last == 0 || number < last;
+    });
+    lay_out_printed(*editor_, p, pages);
     painter.end();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/binfile.h"
+#include "printlayout.h"
 #include "recentfiles.h"
 #include "search.h"
 #include "textfile.h"
@@ -72,11 +73,19 @@ public:
     // the save failed.
     bool saveModified();
     void print();
+    // The print preview; refused with a message, before anything is drawn,
+    // when its pages do not fit in the room the memory leaves
+    // (editor()'s TextView::memory()).
     void printPreview();
     void printSetup();
     // Paints the text (the selection when the printer is set to it) onto the
-    // printer's pages, within the printer's page range.
+    // printer's pages, within the printer's page range, a page at a time:
+    // it holds one line of the text and one page's rows at once.
     void paintPages(QPrinter& printer);
+    // The pages, rows and characters that paintPages gives the printer (all
+    // its pages, whatever its page range), counted a line at a time without
+    // making them.
+    PageMaker::Count printedPages(QPrinter& printer) const;
 
     // Edit commands. find and replace search from the selection and select
     // the match; a text that is not there is reported.
@@ -125,7 +134,6 @@ private:
     bool changedOnDisk(const FileStamp& now) const;
     void showDocument(TextFile file, const QString& path, std::optional<FileStamp> stamp);
     bool writeTo(const QString& path);
-    QString editorText() const;
     void updateTitle();
     void updateRecentMenu();
     void updateKeyLocks();

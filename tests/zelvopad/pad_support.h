@@ -18,6 +18,7 @@
 #include "framework/memlimit.h"
 #include "framework/messages.h"
 #include "padwindow.h"
+#include "printlayout.h"
 #include "textview.h"
 
 namespace padtest {
@@ -36,6 +37,20 @@ inline std::string all_byte_values() {
     std::string s;
     for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(b));
     return s;
+}
+
+// Printed pages as text, to compare: "page 1" and each row between bars on
+// a line of its own. The empty rows at the end of a page, which draw
+// nothing, are left out.
+inline std::string listing(const std::vector<zpad::PrintedPage>& pages) {
+    std::string out;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        out += "page " + std::to_string(i + 1) + "\n";
+        std::size_t rows = pages[i].size();
+        while (rows > 0 && pages[i][rows - 1].isEmpty()) --rows;
+        for (std::size_t r = 0; r < rows; ++r) out += "|" + pages[i][r].toStdString() + "|\n";
+    }
+    return out;
 }
 
 // A window with its own settings file, scripted message boxes and file

@@ -3,15 +3,21 @@
 // what the window really takes when it opens, shows and saves a file, and
 // under a limit of the process.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -22,6 +28,7 @@
 #include "framework/binfile.h"
 #include "framework/memlimit.h"
 #include "pad_support.h"
+#include "printlayout.h"
 #include "search.h"
 #include "textfile.h"
 #include "textview.h"
@@ -485,6 +492,134 @@ TEST(PadMemory, EditsStayWithinWhatTheyArePriced) {
         ASSERT_GT(reckoned(c.text), 0u);
         EXPECT_EXIT(act_and_save(c.text, estimate, 700, c.act, c.least), ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Opens and shows text in a window (a first small file printed and
+// previewed before it, so that what the fonts and the printer take once is
+// not measured), prints it to a PDF file and makes the pages of its print
+// preview (a QPrintPreviewWidget on the same printer, not shown: its window
+// is the program's own growth), and ends the process: with 0 when the peak
+// of its resident memory grew by at most what the file is reckoned at while
+// it opened, and then, while it was printed and previewed, by at most what
+// the preview's pages are reckoned at and by at least 40 % of it; 5 when
+// the file took more, 4 when the preview did not make the pages counted.
+[[noreturn]] void print_and_preview(const std::string& text) {
+    zeltest::PeakMemory peak;
+    Pad pad;
+    pad.window.show();
+    const QString path = pad.file(QStringLiteral("lines.txt"), text);
+    const auto failed = [&pad](int code) {
+        pad.dir.remove();
+        ::_exit(code);
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pad.dir.filePath(QStringLiteral("out.pdf")));
+    printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    const auto print_both = [&] {
+        pad.window.paintPages(printer);
+        QPrintPreviewWidget view(&printer);
+        QObject::connect(&view, &QPrintPreviewWidget::paintRequested,
+                         [&pad](QPrinter* target) { pad.window.paintPages(*target); });
+        view.updatePreview();
+        return view.pageCount();
+    };
+    if (!pad.window.loadFile(pad.file(QStringLiteral("first.txt"), "x\tx\n"))) failed(3);
+    print_both();
+    QCoreApplication::processEvents();
+    if (!peak.start() || !pad.window.loadFile(path)) failed(3);
+    QCoreApplication::processEvents();
+    if (const std::uint64_t opened = peak.grown(), estimate = reckoned(text); opened > estimate) {
+        std::fprintf(stderr, "the file took %llu bytes, reckoned %llu\n", static_cast<unsigned long long>(opened),
+                     static_cast<unsigned long long>(estimate));
+        failed(5);
+    }
+    if (!peak.start()) failed(3);
+    const zpad::PageMaker::Count pages = pad.window.printedPages(printer);
+    if (static_cast<std::uint64_t>(print_both()) != pages.pages) failed(4);
+    // The process ends here, before the window's folder would be removed.
+    pad.dir.remove();
+    peak.endHeldTo(zpad::preview_bytes(pages));
+}
+
+// A print to a PDF file, which goes a page at a time, and the print
+// preview, which holds every page until it is closed, of 100 long lines of
+// letters, of tabs and letters by turns and of tabs (each tab up to 8
+// blanks on paper) take at most what the preview's pages are reckoned at
+// beside the file, and not far below it: the text is laid out a line at a
+// time, never gathered whole, and the PDF printer holds next to nothing for
+// each page.
+TEST(PadMemory, APrintAndThePrintPreviewOfLongLinesStayWithinWhatTheyAreReckoned) {
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        std::string line;
+    } kinds[] = {
+        {"letters", std::string(16 * 1024, 'x')},
+        {"tabs and letters by turns", by_turns(8 * 1024)},
+        {"tabs", std::string(4 * 1024, '\t')},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::string text;
+        for (int i = 0; i < 100; ++i) text += k.line + "\n";
+        ASSERT_GT(reckoned(text), 0u);
+        EXPECT_EXIT(print_and_preview(text), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Opens and shows text in a window, shows its print preview (File > Print
+// Preview, its dialog closed once it is shown) and ends the process: with
+// 0 when the resident memory after the preview is at most a quarter of
+// what the preview's pages are reckoned at above what it was before (a
+// first preview of a small file, so that what the dialog takes once is not
+// measured), 4 when the preview did not show the pages counted.
+[[noreturn]] void preview_and_close(const std::string& text) {
+    Pad pad;
+    pad.window.show();
+    const auto failed = [&pad](int code) {
+        pad.dir.remove();
+        ::_exit(code);
+    };
+    int shown = -1;
+    const auto preview = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+                shown = dlg->findChild<QPrintPreviewWidget*>()->pageCount();
+                dlg->reject();
+            }
+        });
+        pad.window.printPreview();
+        QCoreApplication::processEvents();
+    };
+    if (!pad.window.loadFile(pad.file(QStringLiteral("first.txt"), "x\tx\n"))) failed(3);
+    preview();
+    if (!pad.window.loadFile(pad.file(QStringLiteral("lines.txt"), text))) failed(3);
+    QCoreApplication::processEvents();
+    ::malloc_trim(0);
+    const std::uint64_t before = zeltest::status_bytes("VmRSS");
+    preview();
+    const std::uint64_t after = zeltest::status_bytes("VmRSS");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    const zpad::PageMaker::Count pages = pad.window.printedPages(printer);
+    pad.dir.remove();
+    std::fprintf(stderr, "%d pages shown; %llu bytes held after the preview, its pages reckoned %llu\n", shown,
+                 static_cast<unsigned long long>(after > before ? after - before : 0),
+                 static_cast<unsigned long long>(zpad::preview_bytes(pages)));
+    if (shown < 0 || static_cast<std::uint64_t>(shown) != pages.pages) ::_exit(4);
+    ::_exit(after <= before + zpad::preview_bytes(pages) / 4 ? 0 : 1);
+}
+
+// The printer keeps the pages of its last preview: once the preview is
+// closed, they are let go of and their memory goes back to the system.
+TEST(PadMemory, AClosedPrintPreviewLetsGoOfItsPages) {
+    if (const char* why = peak_not_measured()) GTEST_SKIP() << why;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::string(16 * 1024, 'x') + "\n";
+    EXPECT_EXIT(preview_and_close(text), ::testing::ExitedWithCode(0), "");
 }
 
 // The editor writes no file unasked that it would then refuse to open.

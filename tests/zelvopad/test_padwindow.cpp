@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
+#include <QPrintEngine>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -37,6 +41,7 @@
 #include "framework/messages.h"
 #include "pad_support.h"
 #include "padwindow.h"
+#include "printlayout.h"
 #include "textfile.h"
 #include "textview.h"
 #include "zelvomat/faults.h"
@@ -885,6 +890,83 @@ int pdf_pages(const QString& path) {
     return pages;
 }
 
+// A printer that keeps the rows drawn on each page, where they were drawn,
+// and prints nothing. Its pages measure as those of a PDF printer at high
+// resolution, A4 with half-inch margins, which it hands every setting.
+struct MeasuredPages {
+    struct Row {
+        qreal y;
+        QString text;
+    };
+    class Engine : public QPaintEngine, public QPrintEngine {
+    public:
+        explicit Engine(QPrinter& measured) : QPaintEngine(AllFeatures), measured_(measured) {}
+        bool begin(QPaintDevice*) override {
+            pages = {{}};
+            state_ = QPrinter::Active;
+            return true;
+        }
+        bool end() override {
+            state_ = QPrinter::Idle;
+            return true;
+        }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        // A row drawn in pieces is one row.
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            if (pages.back().empty() || pages.back().back().y != p.y()) pages.back().push_back({p.y(), QString()});
+            pages.back().back().text += item.text();
+        }
+        Type type() const override { return User; }
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+            measured_.printEngine()->setProperty(key, value);
+        }
+        QVariant property(PrintEnginePropertyKey key) const override { return measured_.printEngine()->property(key); }
+        bool newPage() override {
+            pages.emplace_back();
+            return true;
+        }
+        bool abort() override { return false; }
+        int metric(QPaintDevice::PaintDeviceMetric m) const override { return measured_.printEngine()->metric(m); }
+        QPrinter::PrinterState printerState() const override { return state_; }
+
+        std::vector<std::vector<Row>> pages;
+
+    private:
+        QPrinter& measured_;
+        QPrinter::PrinterState state_ = QPrinter::Idle;
+    };
+    MeasuredPages() {
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    }
+    QPrinter pdf{QPrinter::HighResolution};
+    Engine engine{pdf};
+};
+
+// The engines go after the printer that uses them.
+class RecordingPrinter : private MeasuredPages, public QPrinter {
+public:
+    RecordingPrinter() : QPrinter(QPrinter::HighResolution) { setEngines(&engine, &engine); }
+    // The rows drawn on each page, each at the row its place gives: the
+    // first row is drawn at top, and each next one spacing lower. An empty
+    // row draws nothing: it shows as an empty row between others.
+    std::vector<zpad::PrintedPage> pages(qreal top, qreal spacing) const {
+        std::vector<zpad::PrintedPage> pages;
+        for (const auto& drawn : engine.pages) {
+            pages.emplace_back();
+            for (const Row& row : drawn) {
+                const auto at = static_cast<std::size_t>(std::lround((row.y - top) / spacing));
+                if (pages.back().size() < at + 1) pages.back().resize(at + 1);
+                pages.back()[at] = row.text;
+            }
+        }
+        return pages;
+    }
+    const std::vector<std::vector<Row>>& drawn() const { return engine.pages; }
+};
+
 TEST(PadPrint, PagesOfTheTextOrItsSelection) {
     Pad pad;
     QString text;
@@ -908,6 +990,189 @@ TEST(PadPrint, PagesOfTheTextOrItsSelection) {
     EXPECT_EQ(print(QPrinter::PageRange, 2, 3), 2);
     pad.select(0, 10);
     EXPECT_EQ(print(QPrinter::Selection), 1);
+
+    // What each page shows, of a text of short lines with tabs, long lines
+    // (one of letters, one of tabs and letters by turns) and empty lines,
+    // a line broken within its block (U+2028), and no line end at its end.
+    text.clear();
+    for (int i = 1; i <= 120; ++i) {
+        if (i % 40 == 0)
+            text += QString(250, QChar(u'a' + i / 40)) + u'\n';
+        else if (i % 40 == 20)
+            text += QStringLiteral("\tx").repeated(60) + u'\n';
+        else if (i % 7 == 0)
+            text += u'\n';
+        else
+            text += QStringLiteral("line\t%1\u2028part\n").arg(i);
+    }
+    text += QStringLiteral("the end");
+    pad.window.editor()->setPlainText(text);
+    // Where the rows go: the first two rows of the text are drawn.
+    qreal top = 0, spacing = 0;
+    {
+        RecordingPrinter printer;
+        pad.window.paintPages(printer);
+        ASSERT_GE(printer.drawn().at(0).size(), 2u);
+        top = printer.drawn()[0][0].y;
+        spacing = printer.drawn()[0][1].y - top;
+        ASSERT_GT(spacing, 0);
+    }
+    const auto drawn = [&](QPrinter::PrintRange range, int from = 0, int to = 0) {
+        RecordingPrinter printer;
+        printer.setPrintRange(range);
+        printer.setFromTo(from, to);
+        pad.window.paintPages(printer);
+        return padtest::listing(printer.pages(top, spacing));
+    };
+    const auto pages = [](QStringView of, int columns, int rows, std::size_t first = 0, std::size_t count = 1000) {
+        const std::vector<zpad::PrintedPage> all = zpad::paginate(of, columns, rows);
+        first = std::min(first, all.size());
+        return padtest::listing({all.begin() + first, all.begin() + std::min(all.size(), first + count)});
+    };
+    // The page's columns (the rows of the long lines are full) and rows (the
+    // pages that end with a row drawn): some 89 and 69, as in the PDF above.
+    int columns = 0, rows = 0;
+    {
+        RecordingPrinter printer;
+        pad.window.paintPages(printer);
+        for (const zpad::PrintedPage& page : printer.pages(top, spacing)) {
+            rows = std::max(rows, static_cast<int>(page.size()));
+            for (const QString& row : page) columns = std::max(columns, static_cast<int>(row.size()));
+        }
+    }
+    EXPECT_TRUE(columns > 80 && columns < 100) << columns;
+    EXPECT_TRUE(rows > 60 && rows < 80) << rows;
+    EXPECT_EQ(drawn(QPrinter::AllPages), pages(text, columns, rows));
+    EXPECT_GE(zpad::paginate(text, columns, rows).size(), 4u);
+    // A page range: its pages only; past the last page, nothing drawn.
+    EXPECT_EQ(drawn(QPrinter::PageRange, 2, 3), pages(text, columns, rows, 1, 2));
+    EXPECT_EQ(drawn(QPrinter::PageRange, 50, 60), padtest::listing({{}}));
+    // Selections from the middle of a line to the middle of another: within
+    // the long line of letters to a short line, from within a line of tabs
+    // to within the last line, the line break within a line alone, and
+    // part of a line on either side of it.
+    const int longLine = static_cast<int>(text.indexOf(QString(250, u'b')));
+    const int tabsLine = static_cast<int>(text.indexOf(QStringLiteral("\tx\tx"), longLine));
+    const int lastLine = static_cast<int>(text.indexOf(QStringLiteral("the end")));
+    const int lineOf12 = static_cast<int>(text.indexOf(QStringLiteral("line\t12")));
+    const std::pair<int, int> selections[] = {
+        {longLine + 100, tabsLine - 40},
+        {tabsLine + 33, lastLine + 3},
+        {lineOf12 + 7, lineOf12 + 8},
+        {lineOf12 + 2, lineOf12 + 14},
+    };
+    for (const auto& [from, to] : selections) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+        pad.select(from, to);
+        EXPECT_EQ(drawn(QPrinter::Selection), pages(pad.window.editor()->textCursor().selectedText(), columns, rows));
+    }
+    // The text is as it was.
+    EXPECT_EQ(pad.text(), QString(text).replace(QChar::LineSeparator, u'\n'));
+}
+
+// Runs the window's print preview. While its dialog is shown, act gets it;
+// then it is closed, unless leave (act's work closes it, else it closes
+// after 10 s). The pages the dialog showed; -1 when none was shown.
+int preview(Pad& pad, const std::function<void(QPrintPreviewDialog&)>& act = {}, bool leave = false) {
+    int pages = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) return;
+        auto* view = dlg->findChild<QPrintPreviewWidget*>();
+        pages = view != nullptr ? view->pageCount() : 0;
+        if (act) act(*dlg);
+        if (!leave)
+            dlg->reject();
+        else
+            QTimer::singleShot(10000, dlg, [dlg, &pages] {
+                pages = -2;
+                dlg->reject();
+            });
+    });
+    pad.window.printPreview();
+    // The timer, where no dialog came.
+    QCoreApplication::processEvents();
+    return pages;
+}
+
+// The print preview makes every page before it shows the first: a preview
+// that does not fit in the room the memory leaves is refused before
+// anything is drawn, with the message, and the text stays as it was. 150
+// lines of "line", a tab and the line's number take 150 rows of 9 to 11
+// characters (1,542 in all) on 3 pages of A4, at 4,096 bytes a page, 160 a
+// row and 3 a character: 40,914 bytes. In a group of 300 MiB of which the
+// window holds all but that, the preview is shown; a byte less, it is
+// refused. After a change of the page's setup in the preview (landscape:
+// 4 pages, 45,010 bytes), the pages are priced again, the pages shown
+// (40,914 bytes) counted as room, since the preview lets them go first;
+// refused, the preview closes.
+TEST(PadPrint, APreviewTheMemoryDoesNotHoldIsRefusedBeforeItIsMade) {
+    Pad pad;
+    std::string bytes;
+    for (int i = 1; i <= 150; ++i) bytes += "line\t" + std::to_string(i) + "\r\n";
+    const QString path = pad.file(QStringLiteral("lines.txt"), bytes);
+    ASSERT_TRUE(pad.window.loadFile(path));
+    const QString raw = pad.window.editor()->document()->toRawText();
+    // The pages of A4 and of A4 turned, as a PDF printer makes them.
+    const auto pdf = [&](QPageLayout::Orientation orientation) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pad.dir.filePath(QStringLiteral("out.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+        printer.setPageOrientation(orientation);
+        pad.window.paintPages(printer);
+        return pdf_pages(printer.outputFileName());
+    };
+    ASSERT_EQ(pdf(QPageLayout::Portrait), 3);
+    ASSERT_EQ(pdf(QPageLayout::Landscape), 4);
+    auto* view = static_cast<zpad::TextView*>(pad.window.editor());
+    constexpr std::uint64_t kGroup = std::uint64_t{300} << 20;
+    const auto leaving = [&](std::uint64_t room) {
+        view->setMemory([room] {
+            return fw::Memory{
+                .bytes = kGroup + room, .taken = kGroup, .source = fw::Memory::Source::ControlGroup, .group = "/zt"};
+        });
+    };
+
+    // One message, and the text as it was.
+    const auto refused = [&](const std::string& message) {
+        ASSERT_EQ(pad.boxes.shown.size(), 1u);
+        EXPECT_EQ(pad.boxes.shown[0].text, message);
+        EXPECT_EQ(pad.window.editor()->document()->toRawText(), raw);
+        EXPECT_FALSE(pad.window.isModified());
+        pad.boxes.shown.clear();
+    };
+
+    leaving(40913);
+    EXPECT_EQ(preview(pad), -1);
+    refused(
+        "The print preview of 3 pages cannot be shown: it takes 40,914 bytes, more than the 40,913 bytes that the "
+        "memory limit of the control group /zt (315 MB) leaves here.");
+
+    leaving(40914);
+    EXPECT_EQ(preview(pad), 3);
+    EXPECT_TRUE(pad.boxes.shown.empty());
+
+    // The page turned in the preview, where the memory now leaves 1,000
+    // bytes besides the pages shown.
+    int closedWith = -1;
+    EXPECT_EQ(preview(
+                  pad,
+                  [&](QPrintPreviewDialog& dlg) {
+                      leaving(1000);
+                      dlg.findChild<QPrintPreviewWidget*>()->setLandscapeOrientation();
+                      QObject::connect(&dlg, &QDialog::finished, [&closedWith](int result) { closedWith = result; });
+                  },
+                  true),
+              3);
+    EXPECT_EQ(closedWith, QDialog::Rejected);
+    refused(
+        "The print preview of 4 pages cannot be shown: it takes 45,010 bytes, more than the 41,914 bytes that the "
+        "memory limit of the control group /zt (315 MB) leaves here.");
+    // Nothing is lost: the text saved is the file's, byte for byte.
+    ASSERT_TRUE(pad.window.save());
+    EXPECT_EQ(padtest::read_bytes(path), bytes);
 }
 
 }  // namespace
