@@ -917,6 +917,8 @@ void TextView::pasteForeign(PasteSource from) {
                         fw::Buttons::Ok, fw::Icon::Warning);
             return;
     }
+    // The text is held now, and the memory counts it.
+    edit.held = 0;
     edit.costWords = paste_words(words, edit.inserted);
     gated(edit, [&] {
         QTextCursor at = textCursor();
