@@ -738,24 +738,20 @@ const TextView::Step* TextView::stepStartingAt(int steps) const {
     return nullptr;
 }
 
+bool TextView::affordStep(const std::string& name, const Step* step, std::uint64_t Step::*lines) {
+    const std::uint64_t n = step != nullptr ? step->*lines : 0;
+    return afford(name, name + " cannot be done: the " + fw::with_commas(n) + " lines it brings back take ",
+                  n * kRestoredBytesPerLine, 0);
+}
+
 void TextView::undo() {
     if (isReadOnly() || !document()->isUndoAvailable()) return;
-    const Step* step = stepEndingAt(document()->availableUndoSteps());
-    const std::uint64_t lines = step != nullptr ? step->undoLines : 0;
-    if (!afford("Undo", "Undo cannot be done: the " + fw::with_commas(lines) + " lines it brings back take ",
-                lines * kRestoredBytesPerLine, 0))
-        return;
-    QPlainTextEdit::undo();
+    if (affordStep("Undo", stepEndingAt(document()->availableUndoSteps()), &Step::undoLines)) QPlainTextEdit::undo();
 }
 
 void TextView::redo() {
     if (isReadOnly() || !document()->isRedoAvailable()) return;
-    const Step* step = stepStartingAt(document()->availableUndoSteps());
-    const std::uint64_t lines = step != nullptr ? step->redoLines : 0;
-    if (!afford("Redo", "Redo cannot be done: the " + fw::with_commas(lines) + " lines it brings back take ",
-                lines * kRestoredBytesPerLine, 0))
-        return;
-    QPlainTextEdit::redo();
+    if (affordStep("Redo", stepStartingAt(document()->availableUndoSteps()), &Step::redoLines)) QPlainTextEdit::redo();
 }
 
 // ---- Paste and drop ------------------------------------------------------------------

@@ -219,6 +219,9 @@ private:
     };
     const Step* stepEndingAt(int steps) const;
     const Step* stepStartingAt(int steps) const;
+    // Whether the lines that Undo or Redo (name) of a step brings back fit
+    // in the memory's room; else a message says so.
+    bool affordStep(const std::string& name, const Step* step, std::uint64_t Step::*lines);
 
     std::unordered_set<Mark*> laidOut_;
     // The lines of the cursor and of the far end of the selection, and the
