@@ -26,22 +26,18 @@ void TextShape::add(QStringView piece) {
             continue;
         }
         cr_ = u == u'\r';
-        switch (u) {
-            case u'\n':
-            case u'\r':
-            case 0x2029:  // paragraph separator
-            case 0xFDD0:  // the beginning and the end of a frame
-            case 0xFDD1:
-                endBlock();
-                break;
-            case 0x2028:  // a line break within the widget's line
-                ++lineEnds_;
-                ++run_;
-                break;
-            default:
-                ++run_;
+        if (parts_line_at(u)) {
+            endBlock();
+        } else {
+            // U+2028 breaks the line within the widget's line.
+            if (u == 0x2028) ++lineEnds_;
+            ++run_;
         }
     }
+}
+
+bool parts_lines(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return parts_line_at(c.unicode()); });
 }
 
 std::uint64_t longest_line_left(std::uint64_t head, const TextShape& shape, std::uint64_t tail) {

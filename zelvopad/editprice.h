@@ -94,6 +94,13 @@ private:
     bool cr_ = false;  // the last character was a CR
 };
 
+// Whether the insert starts a new line of the widget at c (LF, CR, U+2029,
+// U+FDD0, U+FDD1; not U+2028), and whether text holds such a character.
+constexpr bool parts_line_at(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+bool parts_lines(QStringView text);
+
 // The longest line that an edit leaves where it puts shape in place of
 // what lies between a line's first head characters and the last tail
 // characters of the same or a later line.

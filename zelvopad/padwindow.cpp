@@ -626,25 +626,31 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
         fw::message(utf8(QStringLiteral("Cannot find \"%1\".").arg(what)), fw::Buttons::Ok, fw::Icon::Information);
         return 0;
     };
-    QTextDocument& doc = *editor_->document();
-    // Counted and priced a line at a time before the first is replaced.
-    ReplaceAllCount count;
-    if (spans_lines(what)) {
-        // A text of several lines is looked for in the whole text, which
-        // is held once more meanwhile.
-        count.bytes = kHeldBytesPerCharacter * static_cast<std::uint64_t>(doc.characterCount());
-    } else {
-        count = count_replace_all(doc, what, with, options);
-        if (count.matches == 0) return notFound();
-    }
     const std::string name = "Replace All";
-    const std::string words = count.matches > 0 ? "Replacing the " + fw::with_commas(count.matches) + " matches of \"" +
-                                                      utf8(what) + "\" cannot be done: it takes "
-                                                : std::string();
+    const auto words = [&what](std::uint64_t matches) {
+        return "Replacing the " + fw::with_commas(matches) + " matches of \"" + utf8(what) +
+               "\" cannot be done: it takes ";
+    };
+    QTextDocument& doc = *editor_->document();
     const int steps = doc.availableUndoSteps();
     QTextCursor c(&doc);
-    if (spans_lines(what)) {
-        if (!editor_->afford(name, words, count.bytes, 0)) return 0;
+    std::uint64_t matches = 0, linesMade = 0;
+    if (!spans_lines(what)) {
+        // Counted and priced a line at a time before the first is replaced,
+        // then replaced a line at a time, in one step to undo.
+        const ReplaceAllCount count = count_replace_all(doc, what, with, options);
+        if (count.matches == 0) return notFound();
+        if (!editor_->afford(name, words(count.matches), count.bytes, count.longest)) return 0;
+        c.beginEditBlock();
+        replace_all(c, what, with, options);
+        c.endEditBlock();
+        matches = count.matches;
+        linesMade = count.linesMade;
+    } else {
+        // A text of several lines is looked for in the whole text, which
+        // is held once more meanwhile.
+        if (!editor_->afford(name, {}, kHeldBytesPerCharacter * static_cast<std::uint64_t>(doc.characterCount()), 0))
+            return 0;
         const QString text = doc.toRawText();
         TextShape shape;
         qsizetype at = 0;
@@ -652,17 +658,14 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
             shape.add(QStringView(text).sliced(at, pos - at));
             shape.add(with);
             at = pos + what.size();
-            ++count.matches;
+            ++matches;
         });
         shape.add(QStringView(text).sliced(at));
-        if (count.matches == 0) return notFound();
-        const std::uint64_t matched =
-            count.matches * (kMatchReplacedBytes + kEditBytesPerCharacter * static_cast<std::uint64_t>(with.size()));
-        if (!editor_->afford(name,
-                             "Replacing the " + fw::with_commas(count.matches) + " matches of \"" + utf8(what) +
-                                 "\" cannot be done: it takes ",
-                             matched + shape.blockEnds() * kEditBytesPerLine, longest_line_left(0, shape, 0)))
-            return 0;
+        if (matches == 0) return notFound();
+        const std::uint64_t bytes =
+            matches * (kMatchReplacedBytes + kEditBytesPerCharacter * static_cast<std::uint64_t>(with.size())) +
+            shape.blockEnds() * kEditBytesPerLine;
+        if (!editor_->afford(name, words(matches), bytes, longest_line_left(0, shape, 0))) return 0;
         // From the start, each match where the ones before have moved it.
         const qsizetype moved = with.size() - what.size();
         qsizetype done = 0;
@@ -675,17 +678,11 @@ int PadWindow::replaceAll(const QString& what, const QString& with, const FindOp
             ++done;
         });
         c.endEditBlock();
-        count.linesMade = shape.blockEnds();
-    } else {
-        if (!editor_->afford(name, words, count.bytes, count.longest)) return 0;
-        // One step to undo.
-        c.beginEditBlock();
-        replace_all(c, what, with, options);
-        c.endEditBlock();
+        linesMade = shape.blockEnds();
     }
-    editor_->recordStep(steps, 0, count.linesMade);
+    editor_->recordStep(steps, 0, linesMade);
     editor_->setTextCursor(c);
-    return static_cast<int>(std::min<std::uint64_t>(count.matches, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<std::uint64_t>(matches, std::numeric_limits<int>::max()));
 }
 
 // ---- Printing ---------------------------------------------------------------

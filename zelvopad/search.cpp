@@ -158,15 +158,6 @@ struct LineReplaced {
     TextShape shape;
 };
 
-// Whether text holds a character that starts a new line of the widget.
-bool parts_lines(QStringView text) {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1) return true;
-    }
-    return false;
-}
-
 LineReplaced replaced_line(QStringView line, QStringView what, QStringView with, const FindOptions& options) {
     LineReplaced r;
     if (!parts_lines(with)) {

@@ -590,13 +590,15 @@ void TextView::toClipboard(void (QPlainTextEdit::*take)()) {
     const QTextCursor c = textCursor();
     if (!c.hasSelection()) return;
     // A cut joins the lines around the selection.
-    const bool cutting = take == &QPlainTextEdit::cut;
-    Edit edit;
-    edit.name = "Cut";
-    edit.from = c.selectionStart();
-    edit.to = c.selectionEnd();
-    const Figures f = figures(edit);
-    if (cutting && !afford(edit.name, {}, f.bytes, f.longest)) return;
+    std::optional<Figures> cut;
+    if (take == &QPlainTextEdit::cut) {
+        Edit edit;
+        edit.name = "Cut";
+        edit.from = c.selectionStart();
+        edit.to = c.selectionEnd();
+        cut = admit(edit);
+        if (!cut) return;
+    }
     if (const std::string why = copyRefusal(); !why.empty()) {
         fw::message(why, fw::Buttons::Ok, fw::Icon::Warning);
         return;
@@ -606,7 +608,7 @@ void TextView::toClipboard(void (QPlainTextEdit::*take)()) {
     const int steps = document()->availableUndoSteps();
     (this->*take)();
     copying_ = was;
-    if (cutting) recordStep(steps, f.removedLines, 0);
+    if (cut) recordStep(steps, cut->removedLines, 0);
 }
 
 QMimeData* TextView::createMimeDataFromSelection() const {
@@ -769,30 +771,26 @@ bool TextView::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasText();
 }
 
-PasteSource TextView::sourceOf(const QMimeData* source) const {
-    if (dropping_ != Dropping::None) return PasteSource::Drop;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection))
-        return PasteSource::Selection;
-    return PasteSource::Clipboard;
-}
-
 void TextView::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || isReadOnly()) return;
-    const PasteSource from = sourceOf(source);
-    // Another program's text is read here, a piece at a time; the widget's
-    // own clipboard, a copy of this view's, is here already.
-    bool foreign = false;
-    if (foreign_ != nullptr) {
-        if (from == PasteSource::Drop) {
-            foreign = dropping_ == Dropping::Foreign;
+    // Where the text comes from: a drop, or what the clipboard or the
+    // selection offers (the widget pastes that offer, or a text given it).
+    PasteSource from = PasteSource::Drop;
+    bool offered = false;
+    if (dropping_ == Dropping::None) {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        from = PasteSource::Clipboard;
+        if (clipboard->supportsSelection() && source == clipboard->mimeData(QClipboard::Selection)) {
+            from = PasteSource::Selection;
+            offered = true;
         } else {
-            const QClipboard* clipboard = QGuiApplication::clipboard();
-            const QClipboard::Mode mode =
-                from == PasteSource::Clipboard ? QClipboard::Clipboard : QClipboard::Selection;
-            foreign = source == clipboard->mimeData(mode) && foreign_->foreign(from);
+            offered = source == clipboard->mimeData(QClipboard::Clipboard);
         }
     }
+    // Another program's text is read here, a piece at a time; the widget's
+    // own clipboard, a copy of this view's, is here already.
+    const bool foreign = foreign_ != nullptr && (from == PasteSource::Drop ? dropping_ == Dropping::Foreign
+                                                                           : offered && foreign_->foreign(from));
     if (foreign)
         pasteForeign(from);
     else
@@ -800,6 +798,13 @@ void TextView::insertFromMimeData(const QMimeData* source) {
 }
 
 void TextView::pasteOwn(const QMimeData* source, PasteSource from) {
+    if (movePriced_) {
+        // A move within the text, which the drop has admitted whole.
+        QTextCursor at = textCursor();
+        at.insertText(source->text());
+        setTextCursor(at);
+        return;
+    }
     const QTextCursor c = textCursor();
     Edit edit;
     edit.name = edit_name(from);
@@ -817,13 +822,6 @@ void TextView::pasteOwn(const QMimeData* source, PasteSource from) {
         text = source->text();
         if (text.isNull()) return;
         edit.inserted.add(text);
-    }
-    if (movePriced_) {
-        // A move within the text, which the drop has admitted whole.
-        QTextCursor at = textCursor();
-        at.insertText(text);
-        setTextCursor(at);
-        return;
     }
     edit.costWords = paste_words(text_words(from), edit.inserted);
     gated(edit, [&] {
@@ -950,10 +948,10 @@ void TextView::dropEvent(QDropEvent* e) {
         const QTextBlock first = document()->findBlock(away.from), last = document()->findBlock(away.to);
         // Dropped into the lines that the move joins: into the line they
         // make, as long as it is, at its end (no shorter than anywhere).
-        std::uint64_t longest = figures(put).longest;
+        const Figures f = figures(put);
+        std::uint64_t longest = f.longest;
         if (target.blockNumber() >= first.blockNumber() && target.blockNumber() <= last.blockNumber())
             longest = longest_line_left(gone.longest, put.inserted, 0);
-        const Figures f = figures(put);
         if (!afford(put.name, {}, f.bytes, std::max(gone.longest, longest))) {
             e->setDropAction(Qt::IgnoreAction);
             e->accept();

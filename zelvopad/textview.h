@@ -210,7 +210,6 @@ private:
     // or the widget's clipboard), or which another program holds.
     void pasteOwn(const QMimeData* source, PasteSource from);
     void pasteForeign(PasteSource from);
-    PasteSource sourceOf(const QMimeData* source) const;
     // Where Undo takes the text back to, and Redo forward: the step that
     // ends (Undo) or begins (Redo) at the document's steps now.
     struct Step {
